@@ -1,0 +1,16 @@
+#include "Application.h"
+
+#include "ErrorReport.h"
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(ErrorReport::kAppTitle);
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ErrorReport::show(ErrorReport::textOf(e));
+    }
+    return false;
+}

@@ -1,0 +1,12 @@
+#include "ErrorReport.h"
+
+#include "Dialogs.h"
+#include "store/DbError.h"
+
+void ErrorReport::show(const QString& text) { Dialogs::get().error(text, kAppTitle); }
+
+QString ErrorReport::textOf(const std::exception& e) {
+    if (auto* db = dynamic_cast<const DbError*>(&e))
+        return db->text();
+    return QString::fromLocal8Bit(e.what());
+}

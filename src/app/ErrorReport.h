@@ -1,0 +1,24 @@
+#pragma once
+// The application's general error report: an error box with the failing layer's
+// own text, captioned with the application title.
+#include <QString>
+#include <exception>
+
+namespace ErrorReport {
+inline const QString kAppTitle = QStringLiteral("仪器(改进型)数据下载软件");
+
+void show(const QString& text);
+// Text of an exception caught at an event boundary (DbError keeps its own text).
+QString textOf(const std::exception& e);
+
+// Runs f; a thrown exception is reported and swallowed. Returns false when f threw.
+template <class F> bool guarded(F&& f) {
+    try {
+        f();
+        return true;
+    } catch (const std::exception& e) {
+        show(textOf(e));
+        return false;
+    }
+}
+} // namespace ErrorReport
