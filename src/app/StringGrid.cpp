@@ -1,0 +1,236 @@
+#include "StringGrid.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPalette>
+#include <algorithm>
+
+StringGridModel::StringGridModel(QObject* parent) : QAbstractTableModel(parent) {
+    cells_.resize(size_t(cols_) * size_t(rows_));
+}
+
+void StringGridModel::resize(int cols, int rows) {
+    cols = std::max(cols, 1);
+    rows = std::max(rows, 1);
+    if (cols == cols_ && rows == rows_)
+        return;
+    beginResetModel();
+    if (cols == cols_) {
+        cells_.resize(size_t(rows) * size_t(cols));
+    } else {
+        std::vector<QString> next(size_t(rows) * size_t(cols));
+        for (int r = 0; r < std::min(rows, rows_); ++r)
+            for (int c = 0; c < std::min(cols, cols_); ++c)
+                next[size_t(r) * size_t(cols) + size_t(c)] = std::move(at(c, r));
+        cells_.swap(next);
+    }
+    cols_ = cols;
+    rows_ = rows;
+    endResetModel();
+}
+
+void StringGridModel::setColCount(int n) {
+    resize(n, rows_);
+}
+void StringGridModel::setRowCount(int n) {
+    resize(cols_, n);
+}
+
+QString StringGridModel::Cells(int col, int row) const {
+    if (col < 0 || row < 0 || col >= cols_ || row >= rows_)
+        return {};
+    return at(col, row);
+}
+
+void StringGridModel::setCell(int col, int row, const QString& text) {
+    if (col < 0 || row < 0 || col >= cols_ || row >= rows_)
+        return;
+    at(col, row) = text;
+    if (row == 0)
+        emit headerDataChanged(Qt::Horizontal, col, col);
+    else
+        emit dataChanged(index(row - 1, col), index(row - 1, col));
+}
+
+QStringList StringGridModel::Row(int row) const {
+    QStringList out;
+    if (row < 0 || row >= rows_)
+        return out;
+    out.reserve(cols_);
+    for (int c = 0; c < cols_; ++c)
+        out << at(c, row);
+    return out;
+}
+
+void StringGridModel::setRow(int row, const QStringList& texts) {
+    if (row < 0 || row >= rows_)
+        return;
+    for (int c = 0; c < cols_; ++c)
+        at(c, row) = c < texts.size() ? texts[c] : QString();
+    if (row == 0)
+        emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
+    else
+        emit dataChanged(index(row - 1, 0), index(row - 1, cols_ - 1));
+}
+
+void StringGridModel::setDataRows(const QList<QStringList>& rows) {
+    beginResetModel();
+    const int n = 1 + int(rows.size());
+    std::vector<QString> next(size_t(n) * size_t(cols_));
+    for (int c = 0; c < cols_; ++c)
+        next[size_t(c)] = std::move(at(c, 0));
+    for (int r = 1; r < n; ++r) {
+        const QStringList& src = rows[r - 1];
+        const int m = std::min<int>(cols_, int(src.size()));
+        for (int c = 0; c < m; ++c)
+            next[size_t(r) * size_t(cols_) + size_t(c)] = src[c];
+    }
+    cells_.swap(next);
+    rows_ = n;
+    endResetModel();
+}
+
+void StringGridModel::deleteRow(int row) {
+    if (row < 1 || row >= rows_)
+        return;
+    beginRemoveRows({}, row - 1, row - 1);
+    auto first = cells_.begin() + ptrdiff_t(row) * cols_;
+    cells_.erase(first, first + cols_);
+    --rows_;
+    endRemoveRows();
+}
+
+void StringGridModel::clearDataRows() {
+    beginResetModel();
+    std::fill(cells_.begin() + cols_, cells_.end(), QString());
+    endResetModel();
+}
+
+int StringGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_ - 1;
+}
+
+int StringGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : cols_;
+}
+
+QVariant StringGridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return at(index.column(), index.row() + 1);
+    case Qt::BackgroundRole:
+        // The index column is fixed, like the title row.
+        if (index.column() == 0)
+            return QPalette().button();
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool StringGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    at(index.column(), index.row() + 1) = value.toString();
+    emit dataChanged(index, index);
+    return true;
+}
+
+QVariant StringGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && section >= 0 && section < cols_) {
+        if (role == Qt::DisplayRole)
+            return at(section, 0);
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    return {};
+}
+
+Qt::ItemFlags StringGridModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (editable_ && index.column() > 0)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), model_(new StringGridModel(this)) {
+    setModel(model_);
+    verticalHeader()->hide();
+    // Fixed row heights keep scrolling through 60,000 rows cheap: the view never
+    // measures rows it does not show.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(22);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(false);
+    setWordWrap(false);
+    setShowGrid(true);
+    setEditable(false);
+    setRowSelect(true);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
+void TStringGrid::setColWidth(int col, int px) {
+    horizontalHeader()->resizeSection(col, px);
+}
+
+int TStringGrid::ColWidth(int col) const {
+    return horizontalHeader()->sectionSize(col);
+}
+
+void TStringGrid::setLayout(const QStringList& titles, const QList<int>& widths) {
+    setColCount(int(titles.size()));
+    model_->setRow(0, titles);
+    for (int c = 0; c < int(widths.size()) && c < ColCount(); ++c)
+        setColWidth(c, widths[c]);
+}
+
+void TStringGrid::setEditable(bool editable) {
+    model_->setEditable(editable);
+    setEditTriggers(editable ? QAbstractItemView::AllEditTriggers
+                             : QAbstractItemView::NoEditTriggers);
+}
+
+void TStringGrid::setRowSelect(bool rows) {
+    setSelectionBehavior(rows ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    setSelectionMode(rows ? QAbstractItemView::ExtendedSelection
+                          : QAbstractItemView::ContiguousSelection);
+}
+
+int TStringGrid::Row() const {
+    QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() + 1 : 0;
+}
+
+void TStringGrid::setRow(int row) {
+    if (row >= 1 && row < RowCount())
+        setCurrentIndex(model_->index(row - 1, std::max(currentIndex().column(), 0)));
+}
+
+QPair<int, int> TStringGrid::selectedRows() const {
+    // Ranges, not indexes: a whole download selected is 600,000 indexes.
+    const QItemSelection sel = selectionModel()->selection();
+    if (sel.isEmpty()) {
+        int r = Row();
+        return {r, r};
+    }
+    int top = sel.first().top(), bottom = sel.first().bottom();
+    for (const QItemSelectionRange& range : sel) {
+        top = std::min(top, range.top());
+        bottom = std::max(bottom, range.bottom());
+    }
+    return {top + 1, bottom + 1};
+}
+
+void TStringGrid::selectRows(int top, int bottom) {
+    if (top < 1 || bottom < top || bottom >= RowCount())
+        return;
+    QItemSelection sel(model_->index(top - 1, 0), model_->index(bottom - 1, ColCount() - 1));
+    selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+    selectionModel()->setCurrentIndex(model_->index(top - 1, 0), QItemSelectionModel::NoUpdate);
+}

@@ -1,0 +1,35 @@
+#include "TFrmAbout.h"
+
+#include "ToolIcons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("关于"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    auto* icon = new QLabel(this);
+    icon->setPixmap(ToolIcons::processInclinometer().pixmap(48, 48));
+    top->addWidget(icon, 0, Qt::AlignTop);
+    auto* text = new QVBoxLayout;
+    auto* name = new QLabel(QStringLiteral("仪器数据下载软件"), this);
+    QFont f = name->font();
+    f.setPointSizeF(f.pointSizeF() * 1.4);
+    f.setBold(true);
+    name->setFont(f);
+    text->addWidget(name);
+    text->addWidget(new QLabel(QStringLiteral("版本号：  1.0 (20101026)"), this));
+    text->addWidget(new QLabel(QStringLiteral("研制单位：岩土工程监测仪器研发部"), this));
+    text->addWidget(
+        new QLabel(QStringLiteral("适用于综合测试仪、综合测斜仪与信号自动记录盒"), this));
+    top->addLayout(text);
+    layout->addLayout(top);
+    auto* ok = new QPushButton(QStringLiteral("确定"), this);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(ok, 0, Qt::AlignRight);
+}

@@ -1,0 +1,95 @@
+#include "app/StringGrid.h"
+
+#include <QHeaderView>
+#include <QtTest>
+
+// The grid is addressed by (column, row) with row 0 as titles; the model behind
+// it must keep that mapping through resizes, bulk fills and row deletion.
+class StringGridTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cellsMapToTitleRowAndModelRows() {
+        TStringGrid g;
+        g.setLayout({"序号", "时间"}, {40, 140});
+        g.setRowCount(3);
+        g.setCell(1, 2, "2018-09-04");
+        QCOMPARE(g.model()->rowCount(), 2);
+        QCOMPARE(g.model()->headerData(1, Qt::Horizontal).toString(), QString("时间"));
+        QCOMPARE(g.model()->index(1, 1).data().toString(), QString("2018-09-04"));
+        QCOMPARE(g.ColWidth(1), 140);
+        // Out-of-range reads are empty and writes are ignored, never a crash.
+        QCOMPARE(g.Cells(5, 9), QString());
+        g.setCell(5, 9, "x");
+    }
+
+    void resizeKeepsCellsThatStillFit() {
+        TStringGrid g;
+        g.setColCount(3);
+        g.setRowCount(3);
+        g.setCell(2, 2, "c");
+        g.setCell(0, 1, "a");
+        g.setColCount(2);
+        QCOMPARE(g.Cells(0, 1), QString("a"));
+        g.setColCount(3);
+        QCOMPARE(g.Cells(2, 2), QString()); // dropped with the column
+        g.setRowCount(65);
+        QCOMPARE(g.Cells(0, 1), QString("a"));
+        QCOMPARE(g.RowCount(), 65);
+    }
+
+    void bulkFillAndDeleteRow() {
+        TStringGrid g;
+        g.setLayout({"a", "b"}, {});
+        g.grid().setDataRows({{"1", "x"}, {"2", "y"}, {"3"}});
+        QCOMPARE(g.RowCount(), 4);
+        QCOMPARE(g.Cells(0, 0), QString("a"));
+        QCOMPARE(g.Cells(1, 3), QString());
+        g.grid().deleteRow(2);
+        QCOMPARE(g.RowCount(), 3);
+        QCOMPARE(g.grid().Row(2), (QStringList{"3", ""}));
+        g.grid().deleteRow(0); // the title row cannot be deleted
+        QCOMPARE(g.Cells(0, 0), QString("a"));
+        g.grid().clearDataRows();
+        QCOMPARE(g.Cells(0, 1), QString());
+        QCOMPARE(g.Cells(1, 0), QString("b"));
+    }
+
+    void selectedRowRange() {
+        TStringGrid g;
+        g.setColCount(3);
+        g.setRowCount(10);
+        g.selectRows(3, 6);
+        QCOMPARE(g.selectedRows(), (QPair<int, int>(3, 6)));
+        QCOMPARE(g.Row(), 3);
+    }
+
+    void editableOnlyWhenAsked() {
+        TStringGrid g;
+        g.setColCount(3);
+        g.setRowCount(3);
+        const QModelIndex cell = g.model()->index(0, 1);
+        QVERIFY(!(g.model()->flags(cell) & Qt::ItemIsEditable));
+        g.setEditable(true);
+        QVERIFY(g.model()->flags(cell) & Qt::ItemIsEditable);
+        QVERIFY(!(g.model()->flags(g.model()->index(0, 0)) & Qt::ItemIsEditable));
+        QVERIFY(g.model()->setData(cell, "12", Qt::EditRole));
+        QCOMPARE(g.Cells(1, 1), QString("12"));
+    }
+
+    void sixtyThousandRowsShowWithoutMeasuringEveryRow() {
+        TStringGrid g;
+        g.setColCount(10);
+        QList<QStringList> rows;
+        for (int i = 0; i < 60000; ++i)
+            rows << QStringList{QString::number(i + 1), "S1", "2018-09-04 13:05:22"};
+        g.grid().setDataRows(rows);
+        g.resize(800, 600);
+        g.show();
+        g.scrollToBottom();
+        QCOMPARE(g.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+        QCOMPARE(g.Cells(0, 60000), QString("60000"));
+    }
+};
+
+QTEST_MAIN(StringGridTest)
+#include "app_stringgrid_test.moc"
