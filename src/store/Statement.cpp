@@ -1,0 +1,123 @@
+#include "store/Statement.h"
+
+#include "store/Database.h"
+#include "store/DbError.h"
+#include "store/Sqlite.h"
+#include "store/StoreTime.h"
+
+#include <QSqlError>
+
+namespace {
+
+QVariant toParam(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return dt.isValid() ? QVariant(StoreTime::format(dt)) : QVariant();
+    }
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        return d.isValid() ? QVariant(StoreTime::format(d)) : QVariant();
+    }
+    default:
+        return v;
+    }
+}
+
+} // namespace
+
+Statement::Statement(const Database& db, Mode mode) : db_(db), mode_(mode) {}
+
+Statement::~Statement() = default;
+
+void Statement::prepare(const QString& sql) {
+    prepared_ = false;
+    paramCount_ = -1;
+    record_ = QSqlRecord();
+    sql_ = sql;
+    if (!db_.isOpen())
+        throw DbError(db_.notOpenText());
+    // A fresh query each time: the connection may have been reopened since the last one.
+    query_ = QSqlQuery(db_.handle());
+    query_.setForwardOnly(mode_ == Mode::ForwardOnly);
+    if (!query_.prepare(sql))
+        throw DbError(StoreSqlite::errorText(query_.lastError()));
+    prepared_ = true;
+}
+
+void Statement::exec(const QVariantList& params) {
+    if (!prepared_)
+        throw DbError(QStringLiteral("no statement prepared"));
+    record_ = QSqlRecord();
+    // Qt keeps the values of the previous execution, so a short list would silently reuse
+    // them; the driver itself checks the first execution.
+    if (paramCount_ >= 0 && params.size() != paramCount_)
+        throw DbError(QStringLiteral("Parameter count mismatch: the statement takes %1 values, "
+                                     "%2 given")
+                          .arg(paramCount_)
+                          .arg(params.size()));
+    for (qsizetype i = 0; i < params.size(); ++i)
+        query_.bindValue(int(i), toParam(params[i]));
+    if (!query_.exec())
+        throw DbError(StoreSqlite::errorText(query_.lastError()));
+    paramCount_ = int(params.size());
+    if (query_.isSelect())
+        record_ = query_.record();
+}
+
+void Statement::run(const QString& sql, const QVariantList& params) {
+    prepare(sql);
+    exec(params);
+}
+
+bool Statement::hasRow(const QVariantList& params) {
+    exec(params);
+    const bool found = query_.next();
+    query_.finish();
+    return found;
+}
+
+bool Statement::next() {
+    if (!query_.isActive() || !query_.isSelect())
+        return false;
+    return query_.next();
+}
+
+bool Statement::onRow() const {
+    return query_.isActive() && query_.isValid();
+}
+
+int Statement::indexOf(const QString& name) const {
+    return record_.indexOf(name);
+}
+
+int Statement::columnCount() const {
+    return record_.count();
+}
+
+QString Statement::columnName(int column) const {
+    return record_.fieldName(column);
+}
+
+QVariant Statement::value(int column) const {
+    if (!onRow())
+        throw DbError(QStringLiteral("no current row"));
+    if (column < 0 || column >= record_.count())
+        throw DbError(QStringLiteral("no column %1 in the result").arg(column));
+    return query_.value(column);
+}
+
+QVariant Statement::value(const QString& name) const {
+    const int column = record_.indexOf(name);
+    if (column < 0)
+        throw DbError(QStringLiteral("no column named '%1' in the result").arg(name));
+    return value(column);
+}
+
+int Statement::rowsAffected() const {
+    return query_.numRowsAffected();
+}
+
+void Statement::finish() {
+    query_.finish();
+}

@@ -1,0 +1,316 @@
+#include "store/Database.h"
+#include "store/DbError.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+#include <chrono>
+#include <future>
+#include <sqlite3.h>
+#include <thread>
+
+// Opening the measurement database: creating it, finding it again, refusing files that are
+// not databases without touching them, locks, and several connections to one file.
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QStringList columnsOf(Database& db, const QString& table, QStringList* types = nullptr) {
+    QStringList names;
+    db.OpenSQL1(QStringLiteral("select name, type from pragma_table_info(?) order by cid"),
+                {table});
+    for (; !db.eof(); db.next()) {
+        names << db.field("name").toString();
+        if (types)
+            *types << db.field("type").toString();
+    }
+    return names;
+}
+
+// Each index of a table as its comma-joined columns.
+QStringList indexesOf(Database& db, const QString& table) {
+    Statement idx(db);
+    idx.run(QStringLiteral("select name from pragma_index_list(?)"), {table});
+    QStringList names;
+    while (idx.next())
+        names << idx.value(0).toString();
+    QStringList result;
+    for (const QString& name : names) {
+        Statement cols(db);
+        cols.run(QStringLiteral("select name from pragma_index_info(?) order by seqno"), {name});
+        QStringList c;
+        while (cols.next())
+            c << cols.value(0).toString();
+        result << c.join(',');
+    }
+    result.sort();
+    return result;
+}
+
+QStringList tableNames(Database& db) {
+    QStringList names;
+    db.OpenSQL1("select name from sqlite_master where type='table' order by name");
+    for (; !db.eof(); db.next())
+        names << db.field(0).toString();
+    return names;
+}
+
+const QStringList kMdColumns{"holename",  "number0", "time0", "number180", "time180",
+                             "holedepth", "depth",   "subx",  "suby",      "addx",
+                             "addy",      "sumx",    "sumy"};
+
+} // namespace
+
+class StoreDatabaseTest : public QObject {
+    Q_OBJECT
+private slots:
+    void createsTheFiveTablesWhenAbsent() {
+        TestSupport::ProgramDir dir;
+        Database db;
+        QVERIFY2(db.open(dir.path()), qPrintable(db.errorText()));
+        QVERIFY(db.isOpen());
+        QCOMPARE(Database::fileName(), QString("data.db"));
+        QCOMPARE(db.filePath(), QFileInfo(dir.file("data.db")).absoluteFilePath());
+        QVERIFY(QFile::exists(dir.file("data.db")));
+
+        QCOMPARE(tableNames(db), (QStringList{"ma", "mb", "mc", "md", "temp"}));
+
+        QStringList types;
+        QCOMPARE(columnsOf(db, "mb", &types),
+                 (QStringList{"sensorno", "meatime", "holelong", "deep", "Xmm", "Ymm", "flag"}));
+        QCOMPARE(types, (QStringList{"TEXT", "TEXT", "REAL", "REAL", "REAL", "REAL", "TEXT"}));
+        types.clear();
+        QCOMPARE(columnsOf(db, "mc", &types),
+                 (QStringList{"sensorno", "meatime", "sensortype", "sensorname", "data1", "unit1",
+                              "data2", "unit2", "temper"}));
+        QCOMPARE(types, QStringList(9, "TEXT"));
+        types.clear();
+        QCOMPARE(columnsOf(db, "md", &types), kMdColumns);
+        QCOMPARE(types, QStringList(5, "TEXT") + QStringList(8, "REAL"));
+        QStringList tempTypes;
+        QCOMPARE(columnsOf(db, "temp", &tempTypes), kMdColumns);
+        QCOMPARE(tempTypes, types);
+        QCOMPARE(columnsOf(db, "ma"), (QStringList{"ma01", "ma02"}));
+
+        QCOMPARE(indexesOf(db, "mb"), (QStringList{"meatime", "sensorno,meatime,deep"}));
+        QCOMPARE(indexesOf(db, "mc"), (QStringList{"sensorno,meatime"}));
+        QCOMPARE(indexesOf(db, "md"),
+                 (QStringList{"holename,time0", "number0,time0", "number180,time180"}));
+    }
+
+    // temp is filled with "insert into temp select * from md": the columns must line up.
+    void tempTakesMdRowsColumnForColumn() {
+        TestSupport::ProgramDir dir;
+        Database db;
+        QVERIFY(db.open(dir.path()));
+        db.ExecSQL1("insert into md values(?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                    {"孔1", "11", "2018-09-04 13:05:22", "12", "2018-09-04 13:20:00", 30.0, 0.5,
+                     1.25, -1.5, 2.0, -2.5, 3.0, -3.5});
+        db.ExecSQL1("insert into temp select * from md where holename=?", {"孔1"});
+        QCOMPARE(db.rowsAffected(), 1);
+        db.OpenSQL1("select * from temp");
+        QCOMPARE(db.recordCount(), 1);
+        QCOMPARE(db.field("number180").toString(), QString("12"));
+        QCOMPARE(db.field("time180").toString(), QString("2018-09-04 13:20:00"));
+        QCOMPARE(db.field("suby").toDouble(), -1.5);
+        QCOMPARE(db.field("sumy").toDouble(), -3.5);
+    }
+
+    void reopeningKeepsTheData() {
+        TestSupport::ProgramDir dir;
+        {
+            Database db;
+            QVERIFY(db.open(dir.path()));
+            db.ExecSQL1("insert into ma(ma01,ma02) values(?,?)", {"北孔", "101"});
+        }
+        Database db;
+        QVERIFY(db.open(dir.path()));
+        db.OpenSQL1("select ma01, ma02 from ma");
+        QCOMPARE(db.recordCount(), 1);
+        QCOMPARE(db.field("ma01").toString(), QString("北孔"));
+        QCOMPARE(indexesOf(db, "mb").size(), 2); // not created twice
+    }
+
+    // Files that are not usable databases are reported and never written to.
+    void unusableFileIsReportedAndLeftAlone_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("short text") << QByteArray("not a database\n") << "file is not a database";
+        QByteArray block(8192, '\0');
+        for (int i = 0; i < block.size(); ++i)
+            block[i] = char((i * 7919) % 251);
+        QTest::newRow("binary") << block << "file is not a database";
+        // A database header whose fields past the magic text are damaged.
+        QByteArray damaged = QByteArray("SQLite format 3", 16) + QByteArray(4080, '\xA5');
+        QTest::newRow("damaged header") << damaged << "file is not a database";
+    }
+    void unusableFileIsReportedAndLeftAlone() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
+        TestSupport::ProgramDir dir;
+        const QString path = dir.file("data.db");
+        writeFile(path, content);
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden);
+
+        Database db;
+        QVERIFY(!db.open(dir.path()));
+        QVERIFY(!db.isOpen());
+        QCOMPARE(db.errorText(), expected);
+        QCOMPARE(readAll(path), content);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden), before);
+
+        // The program goes on without a database: statements fail with the reason.
+        try {
+            db.OpenSQL1("select * from mb");
+            QFAIL("a statement without a database must fail");
+        } catch (const DbError& e) {
+            QVERIFY2(e.text().contains(expected), qPrintable(e.text()));
+        }
+        QVERIFY_THROWS_EXCEPTION(DbError, Transaction{db});
+        QCOMPARE(readAll(path), content);
+    }
+
+    void fileThatCannotBeOpenedIsReported() {
+        TestSupport::ProgramDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("data.db"));
+        Database db;
+        QVERIFY(!db.open(dir.path()));
+        QCOMPARE(db.errorText(), QString("unable to open database file"));
+        QVERIFY(QFileInfo(dir.file("data.db")).isDir());
+    }
+
+    // SQLite's own rule: a file of no bytes is an empty database, so it gets the tables.
+    void emptyFileBecomesTheDatabase() {
+        TestSupport::ProgramDir dir;
+        writeFile(dir.file("data.db"), {});
+        Database db;
+        QVERIFY2(db.open(dir.path()), qPrintable(db.errorText()));
+        QCOMPARE(tableNames(db).size(), 5);
+    }
+
+    void databaseLackingTablesGetsThemAndKeepsItsOwn() {
+        TestSupport::ProgramDir dir;
+        {
+            Database db;
+            QVERIFY(db.open(dir.path()));
+            db.ExecSQL1("insert into mb(sensorno,meatime,deep) values(?,?,?)",
+                        {"7", "2020-01-02 03:04:05", 1.5});
+            db.ExecSQL1("drop table md");
+            db.ExecSQL1("drop table ma");
+            db.ExecSQL1("create table notes (t TEXT)");
+        }
+        Database db;
+        QVERIFY2(db.open(dir.path()), qPrintable(db.errorText()));
+        QCOMPARE(tableNames(db), (QStringList{"ma", "mb", "mc", "md", "notes", "temp"}));
+        QCOMPARE(columnsOf(db, "md"), kMdColumns);
+        QCOMPARE(indexesOf(db, "md").size(), 3);
+        db.OpenSQL1("select count(*) as n from mb");
+        QCOMPARE(db.field("n").toInt(), 1);
+    }
+
+    void lockedFileIsReported() {
+        TestSupport::ProgramDir dir;
+        Database holder;
+        QVERIFY(holder.open(dir.path()));
+        holder.ExecSQL1("begin exclusive");
+
+        Database other;
+        other.setBusyTimeout(100);
+        QVERIFY(!other.open(dir.path()));
+        QCOMPARE(other.errorText(), QString("database is locked"));
+
+        holder.ExecSQL1("commit");
+        QVERIFY2(other.open(dir.path()), qPrintable(other.errorText()));
+    }
+
+    // A lock held for a moment by another program is waited for, not reported.
+    void briefLockIsWaitedFor() {
+        TestSupport::ProgramDir dir;
+        const QByteArray path = QFile::encodeName(dir.file("data.db"));
+        {
+            Database db;
+            QVERIFY(db.open(dir.path()));
+        }
+        std::promise<void> locked;
+        std::thread other([&] {
+            sqlite3* h = nullptr;
+            sqlite3_open(path.constData(), &h);
+            sqlite3_exec(h, "begin exclusive", nullptr, nullptr, nullptr);
+            sqlite3_exec(h, "insert into ma values('a','1')", nullptr, nullptr, nullptr);
+            locked.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            sqlite3_exec(h, "commit", nullptr, nullptr, nullptr);
+            sqlite3_close(h);
+        });
+        locked.get_future().wait();
+        Database db;
+        const bool opened = db.open(dir.path());
+        bool sawRow = false;
+        if (opened) {
+            db.OpenSQL1("select ma01 from ma");
+            sawRow = db.recordCount() == 1;
+        }
+        other.join();
+        QVERIFY2(opened, qPrintable(db.errorText()));
+        QVERIFY(sawRow);
+    }
+
+    void connectionsToOneFileWorkSideBySide() {
+        TestSupport::ProgramDir dir;
+        Database main;
+        QVERIFY(main.open(dir.path()));
+        Database window;
+        window.setBusyTimeout(200);
+        QVERIFY(window.openFile(main.filePath()));
+        QVERIFY(main.connectionName() != window.connectionName());
+        QCOMPARE(window.filePath(), main.filePath());
+
+        main.ExecSQL1("insert into mc(sensorno,meatime,data1) values(?,?,?)",
+                      {"S1", "2018-09-04 13:05:22", "1.5"});
+        window.OpenSQL1("select sensorno from mc");
+        QCOMPARE(window.recordCount(), 1);
+
+        // The rows the window is looking at do not keep the other connection from writing.
+        main.OpenSQL1("select * from mc");
+        QVERIFY(!main.eof());
+        window.ExecSQL1("insert into mc(sensorno,meatime,data1) values(?,?,?)",
+                        {"S2", "2018-09-04 13:06:00", "2.5"});
+        {
+            Transaction tx(window);
+            window.ExecSQL1("delete from mc where sensorno=?", {"S1"});
+            tx.commit();
+        }
+        QCOMPARE(main.field("sensorno").toString(), QString("S1"));
+        main.OpenSQL1("select sensorno from mc");
+        QCOMPARE(main.recordCount(), 1);
+        QCOMPARE(main.field("sensorno").toString(), QString("S2"));
+
+        // Closing one leaves the other working; each has the store's SQL functions.
+        window.close();
+        QVERIFY(!window.isOpen());
+        Database third;
+        QVERIFY(third.openFile(main.filePath()));
+        third.OpenSQL1("select isnumeric(data1) as n, isdate(meatime) as d from mc");
+        QCOMPARE(third.field("n").toInt(), 1);
+        QCOMPARE(third.field("d").toInt(), 1);
+        main.OpenSQL1("select count(*) as n from mc");
+        QCOMPARE(main.field("n").toInt(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(StoreDatabaseTest)
+#include "store_database_test.moc"
