@@ -1,10 +1,9 @@
 #include "app/Application.h"
-
-#include <QMainWindow>
+#include "app/TFrmMain.h"
 
 int main(int argc, char** argv) {
     Application app(argc, argv);
-    QMainWindow w;
-    w.show();
+    TFrmMain window;
+    window.show();
     return app.exec();
 }

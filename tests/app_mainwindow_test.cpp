@@ -1,0 +1,255 @@
+#include "app/Application.h"
+#include "app/SettingsFile.h"
+#include "app/TFrmMain.h"
+#include "store/Database.h"
+#include "support/TestSupport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <QtTest>
+#include <memory>
+
+namespace {
+const QString kInclinometer = "QLTV-5200综合测斜仪";
+const QString kTester = "QLTV-180RS综合测试仪";
+const QString kBox = "信号自动记录盒";
+const QString kIni = "系统配置.ini";
+
+// Picks an item the way the user does: the text changes and the box says so.
+void pick(QComboBox* box, const QString& text) {
+    box->setCurrentIndex(box->findText(text));
+    emit box->textActivated(text);
+}
+
+struct Enabled {
+    bool dataType, probe, lValue, lLabel;
+    bool operator==(const Enabled&) const = default;
+};
+Enabled enabledOf(const TFrmMain& w) {
+    // A label and its box always move together, except the L value label at start.
+    Q_ASSERT(w.Label3->isEnabled() == w.ComboBox3->isEnabled());
+    Q_ASSERT(w.Label5->isEnabled() == w.ComboBox5->isEnabled());
+    return {w.ComboBox3->isEnabled(), w.ComboBox5->isEnabled(), w.ComboBox4->isEnabled(),
+            w.Label4->isEnabled()};
+}
+char* toString(const Enabled& e) {
+    return qstrdup(QString("dataType=%1 probe=%2 lValue=%3 lLabel=%4")
+                       .arg(e.dataType)
+                       .arg(e.probe)
+                       .arg(e.lValue)
+                       .arg(e.lLabel)
+                       .toUtf8());
+}
+
+// Types text the way the user does, one key press per character.
+void type(QLineEdit* edit, const QString& text) {
+    for (QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(edit, &press);
+    }
+}
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestSupport::ProgramDir> dir;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+
+    std::unique_ptr<TFrmMain> start() {
+        auto w = std::make_unique<TFrmMain>(dir->path());
+        w->show();
+        return w;
+    }
+    QString stored(const QString& key) {
+        return SettingsFile(dir->file(kIni)).readString("开启参数", key);
+    }
+
+private slots:
+    void init() {
+        dir = std::make_unique<TestSupport::ProgramDir>();
+        dialogs = std::make_unique<ScriptedDialogs>();
+    }
+    void cleanup() {
+        dialogs.reset();
+        dir.reset();
+    }
+
+    void firstStartWithoutSettings() {
+        auto w = start();
+        QCOMPARE(w->windowTitle(), QString("仪器(改进型)数据下载软件"));
+        QCOMPARE(w->ComboBox2->currentText(), QString());
+        QCOMPARE(w->ComboBox3->currentText(), QString());
+        QCOMPARE(w->ComboBox5->currentText(), QString("滑动综合探头"));
+        QCOMPARE(w->ComboBox4->currentText(), QString("2"));
+        QCOMPARE(enabledOf(*w), (Enabled{false, true, false, true}));
+        QVERIFY(dialogs->calls.isEmpty());
+        QVERIFY(QFile::exists(dir->file("data.db")));
+        QVERIFY(!QFile::exists(dir->file(kIni))); // nothing written until the user chooses
+        QCOMPARE(w->StringGrid2->ColCount(), 10);
+        QCOMPARE(w->StringGrid2->RowCount(), 5);
+        QCOMPARE(w->StringGrid2->Cells(2, 0), QString("                 时间"));
+        QCOMPARE(w->StringGrid2->ColWidth(2), 140);
+    }
+
+    // Each step: the box the user changes, how, and the enabling it leaves.
+    void selectionRules_data() {
+        QTest::addColumn<QStringList>("steps"); // "box:text" picked, "box~text" typed
+        QTest::addColumn<Enabled>("after");
+        QTest::addColumn<QString>("lValue");
+        QTest::addColumn<QString>("dataType");
+        QTest::addColumn<QString>("probe");
+        QTest::newRow("inclinometer")
+            << QStringList{"2:" + kInclinometer} << Enabled{true, true, false, true} << "2"
+            << ""
+            << "滑动综合探头";
+        QTest::newRow("inclinometer then ruler keeps L text")
+            << QStringList{"2:" + kInclinometer, "5:埋入式水平尺"}
+            << Enabled{true, true, true, true} << "2"
+            << ""
+            << "埋入式水平尺";
+        QTest::newRow("ruler after a rule emptied L")
+            << QStringList{"2:" + kInclinometer, "5:滑动综合探头", "5:埋入式水平尺"}
+            << Enabled{true, true, true, true} << ""
+            << ""
+            << "埋入式水平尺";
+        QTest::newRow("tester resets after inclinometer")
+            << QStringList{"2:" + kInclinometer, "3:非测斜数据", "2:" + kTester}
+            << Enabled{false, false, false, false} << ""
+            << "测斜数据"
+            << "滑动综合探头";
+        QTest::newRow("non-inclinometer data disables probe")
+            << QStringList{"2:" + kInclinometer, "5:埋入式水平尺", "3:非测斜数据"}
+            << Enabled{true, false, false, false} << ""
+            << "非测斜数据"
+            << "滑动综合探头";
+        // The first keystrokes do not name the inclinometer yet, so they reset the
+        // strip; the full name then enables data type and probe again.
+        QTest::newRow("typed name counts by contains")
+            << QStringList{"2~综合测斜仪"} << Enabled{true, true, false, false} << ""
+            << "测斜数据"
+            << "滑动综合探头";
+        QTest::newRow("typing data type is exact")
+            << QStringList{"2:" + kInclinometer, "3~测斜数据x"}
+            << Enabled{true, false, false, false} << ""
+            << "测斜数据x"
+            << "滑动综合探头";
+        QTest::newRow("recording box")
+            << QStringList{"2:" + kBox} << Enabled{false, false, false, false} << ""
+            << "测斜数据"
+            << "滑动综合探头";
+    }
+    void selectionRules() {
+        QFETCH(QStringList, steps);
+        QFETCH(Enabled, after);
+        QFETCH(QString, lValue);
+        QFETCH(QString, dataType);
+        QFETCH(QString, probe);
+        auto w = start();
+        for (const QString& step : steps) {
+            QComboBox* box = step[0] == '2'   ? w->ComboBox2
+                             : step[0] == '3' ? w->ComboBox3
+                                              : w->ComboBox5;
+            const QString text = step.mid(2);
+            if (step[1] == ':') {
+                pick(box, text);
+            } else {
+                box->lineEdit()->clear();
+                type(box->lineEdit(), text);
+            }
+        }
+        QCOMPARE(enabledOf(*w), after);
+        QCOMPARE(w->ComboBox4->currentText(), lValue);
+        QCOMPARE(w->ComboBox3->currentText(), dataType);
+        QCOMPARE(w->ComboBox5->currentText(), probe);
+    }
+
+    void userChangesAreStoredAndRestored() {
+        {
+            auto w = start();
+            pick(w->ComboBox2, kInclinometer);
+            pick(w->ComboBox3, "非测斜数据");
+            // Reset from code after the tester is chosen must not overwrite the user's choice.
+            pick(w->ComboBox2, kTester);
+            QCOMPARE(w->ComboBox3->currentText(), QString("测斜数据"));
+        }
+        QCOMPARE(stored("仪器类型"), kTester);
+        QCOMPARE(stored("数据类型"), QString("非测斜数据"));
+        auto w = start();
+        QCOMPARE(w->ComboBox2->currentText(), kTester);
+        QCOMPARE(w->ComboBox3->currentText(), QString("非测斜数据"));
+        QCOMPARE(enabledOf(*w), (Enabled{false, true, false, true}));
+    }
+
+    void typingStoresEveryKeystrokeAndRestoresInclinometer() {
+        {
+            auto w = start();
+            type(w->ComboBox2->lineEdit(), "A综合测斜仪");
+            QCOMPARE(stored("仪器类型"), QString("A综合测斜仪"));
+        }
+        auto w = start();
+        QCOMPARE(enabledOf(*w), (Enabled{true, true, false, true}));
+    }
+
+    void unwritableSettingsAreReportedOnce() {
+        // A folder in the settings file's place fails every write, even for root.
+        QVERIFY(QDir(dir->path()).mkdir(kIni));
+        auto w = start();
+        pick(w->ComboBox2, kInclinometer);
+        pick(w->ComboBox3, "测斜数据");
+        QCOMPARE(dialogs->calls.size(), 1);
+        QCOMPARE(dialogs->last().caption, QString("错误提示"));
+        QCOMPARE(enabledOf(*w), (Enabled{true, true, false, true})); // the rules still ran
+    }
+
+    void manualMissingIsReported() {
+        auto w = start();
+        w->N_show->trigger();
+        QCOMPARE(dialogs->calls.size(), 1);
+        QCOMPARE(dialogs->last().text, QString("没安装PDF阅读器或者没有使用说明书，请检查！"));
+        QCOMPARE(dialogs->last().caption, QString("错误提示"));
+    }
+
+    void corruptDatabaseIsReportedAndKept() {
+        const QByteArray junk("this is not a database, keep me\n");
+        {
+            QFile f(dir->file("data.db"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(junk);
+        }
+        auto w = start();
+        QCOMPARE(dialogs->calls.size(), 1);
+        QCOMPARE(dialogs->last().icon, Dialogs::Icon::Error);
+        QVERIFY(!dialogs->last().text.isEmpty());
+        QVERIFY(!w->Db().isOpen());
+        w.reset();
+        QFile f(dir->file("data.db"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), junk);
+    }
+
+    void settingsWithJunkStillStarts() {
+        {
+            QFile f(dir->file(kIni));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            // Binary junk (a NUL included) before a GBK section, no final newline.
+            f.write(QByteArray::fromHex("fffe006a756e6b0a") + "[" +
+                    QByteArray::fromHex("bfaac6f4b2cecafd") + "]\r\n" +
+                    QByteArray::fromHex("d2c7c6f7c0e0d0cd") + "=" +
+                    QByteArray::fromHex("d0c5bac5d7d4b6afbcc7c2bcbad0"));
+        }
+        auto w = start();
+        QCOMPARE(w->ComboBox2->currentText(), kBox); // GBK key and value, no final newline
+    }
+};
+
+int main(int argc, char** argv) {
+    Application app(argc, argv);
+    MainWindowTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "app_mainwindow_test.moc"
