@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/SettingsFile.h"
+#include "app/SheetExport.h"
 #include "app/TFrmMain.h"
 #include "store/Database.h"
 #include "support/TestSupport.h"
@@ -204,6 +205,23 @@ private slots:
         QCOMPARE(dialogs->calls.size(), 1);
         QCOMPARE(dialogs->last().caption, QString("错误提示"));
         QCOMPARE(enabledOf(*w), (Enabled{true, true, false, true})); // the rules still ran
+    }
+
+    void exportEntriesWriteTheGrid() {
+        auto w = start();
+        w->StringGrid2->setCell(1, 1, "0012");
+        QStringList opened;
+        Spreadsheet::installOpener([&](const QString& path) {
+            opened << path;
+            return true;
+        });
+        w->n_excel->trigger();
+        w->tb_excel->trigger();
+        w->Excel2->trigger();
+        Spreadsheet::installOpener({});
+        QCOMPARE(opened.size(), 3);
+        QVERIFY(QFile::exists(opened[0]));
+        QVERIFY(dialogs->calls.isEmpty());
     }
 
     void manualMissingIsReported() {

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "ErrorReport.h"
 #include "SettingsFile.h"
+#include "SheetExport.h"
 #include "TFrmAbout.h"
 #include "ToolIcons.h"
 #include "link/ListSerialPorts.h"
@@ -192,6 +193,14 @@ void TFrmMain::N7Click() {
     QApplication::quit();
 }
 
+void TFrmMain::Excel2Click() {
+    QList<QStringList> rows;
+    rows.reserve(StringGrid2->RowCount());
+    for (int r = 0; r < StringGrid2->RowCount(); ++r)
+        rows << StringGrid2->grid().Row(r);
+    exportToSpreadsheet(downloadGridExport(rows));
+}
+
 void TFrmMain::showNotice(const QString& text) {
     Panel4->setText(text);
     placeNotice();
@@ -247,6 +256,7 @@ void TFrmMain::buildMenuAndToolBar() {
     connect(N_about, &QAction::triggered, this, &TFrmMain::N_aboutClick);
     connect(N_show, &QAction::triggered, this, &TFrmMain::N_showClick);
     connect(N7, &QAction::triggered, this, &TFrmMain::N7Click);
+    connect(n_excel, &QAction::triggered, this, &TFrmMain::Excel2Click);
 
     ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
     ToolBar1->setMovable(false);
@@ -289,8 +299,8 @@ void TFrmMain::buildMenuAndToolBar() {
         tool(N_show, QStringLiteral("使用说明"), QStringLiteral("使用说明"), ToolIcons::manual());
 
     // Entries whose windows or exchanges are not part of this build stay off.
-    for (QAction* a : {N_save, n_excel, N_deal, N_queryF, N_queryCX, N_othername, N_holdset,
-                       N_Rtime, N9, N_clear})
+    for (QAction* a :
+         {N_save, N_deal, N_queryF, N_queryCX, N_othername, N_holdset, N_Rtime, N9, N_clear})
         a->setEnabled(false);
 }
 
@@ -339,7 +349,7 @@ void TFrmMain::buildGrid() {
     N2 = new QAction(QStringLiteral("删除该行"), StringGrid2);
     StringGrid2->addAction(Excel2);
     StringGrid2->addAction(N2);
-    Excel2->setEnabled(false);
+    connect(Excel2, &QAction::triggered, this, &TFrmMain::Excel2Click);
     N2->setEnabled(false);
 }
 

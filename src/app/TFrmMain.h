@@ -85,6 +85,7 @@ public slots:
     void N_aboutClick();
     void N_showClick();
     void N7Click();
+    void Excel2Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
