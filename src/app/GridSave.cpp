@@ -1,0 +1,271 @@
+#include "GridSave.h"
+
+#include "Dialogs.h"
+#include "ErrorReport.h"
+#include "StringGrid.h"
+#include "store/Database.h"
+#include "store/DbError.h"
+#include "store/Statement.h"
+#include "store/StoreTime.h"
+#include "store/Transaction.h"
+#include "store/Values.h"
+
+#include <QItemSelectionModel>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// The grid columns each table takes, in the order the statements bind them.
+// mb: point number, time, hole depth, depth, X, Y.
+constexpr int kSurveyColumns[] = {2, 3, 4, 5, 6, 7};
+// mc: sensor number, time, model, kind name, data 1, unit 1, data 2, unit 2, temperature.
+constexpr int kSensorColumns[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+
+// Set while a save runs: the progress hook lets pending events run, and one of them may be
+// another press of "保存".
+bool g_saving = false;
+
+class SavingFlag {
+public:
+    SavingFlag() { g_saving = true; }
+    ~SavingFlag() { g_saving = false; }
+    SavingFlag(const SavingFlag&) = delete;
+    SavingFlag& operator=(const SavingFlag&) = delete;
+};
+
+// The trimmed texts of the columns a table takes, for grid rows 1 to the last, read before
+// the first statement runs.
+struct Snapshot {
+    int width = 0;
+    int rows = 0;
+    std::vector<QString> cells;
+    const QString& at(int row, int k) const {
+        return cells[size_t(row) * size_t(width) + size_t(k)];
+    }
+    bool blank(int row) const {
+        for (int k = 0; k < width; ++k)
+            if (!at(row, k).isEmpty())
+                return false;
+        return true;
+    }
+};
+
+template <size_t N> Snapshot snapshotOf(const StringGridModel& grid, const int (&columns)[N]) {
+    Snapshot s;
+    s.width = int(N);
+    s.rows = std::max(grid.RowCount() - 1, 0);
+    s.cells.reserve(size_t(s.rows) * N);
+    for (int r = 1; r <= s.rows; ++r)
+        for (int c : columns)
+            s.cells.push_back(grid.Cells(c, r).trimmed());
+    return s;
+}
+
+// Numbers go into the REAL columns as numbers; a cell that is not one keeps its text (the
+// decoders always write numbers there), an empty cell stores null.
+QVariant realValue(const QString& text) {
+    if (text.isEmpty())
+        return QVariant();
+    if (std::optional<double> v = NumericValue(text))
+        return *v;
+    return text;
+}
+
+using Visit = std::function<void(int row)>;
+
+// Runs visit for every row that holds data, calling the progress hook in between.
+void forEachRow(const Snapshot& s, GridSave::Outcome& out, const GridSave::Hooks& hooks,
+                const Visit& visit) {
+    for (int row = 0; row < s.rows; ++row) {
+        if (s.blank(row))
+            ++out.blank;
+        else
+            visit(row);
+        if (hooks.progress && hooks.progressEvery > 0 && (row + 1) % hooks.progressEvery == 0)
+            hooks.progress(row + 1, s.rows);
+    }
+}
+
+void storeSurveys(Database& db, const Snapshot& s, GridSave::Outcome& out,
+                  const GridSave::Hooks& hooks) {
+    Statement dup(db);
+    dup.prepare(QStringLiteral(
+        "select sensorno from mb where sensorno=? and deep=? and meatime=? limit 1"));
+    Statement ins(db);
+    ins.prepare(QStringLiteral(
+        "insert into mb(sensorno,meatime,holelong,deep,Xmm,Ymm) values(?,?,?,?,?,?)"));
+    forEachRow(s, out, hooks, [&](int row) {
+        const std::optional<QString> time = StoreTime::canonical(s.at(row, 1));
+        const std::optional<double> hole = NumericValue(s.at(row, 2));
+        const std::optional<double> deep = NumericValue(s.at(row, 3));
+        if (!time || !hole || !deep) {
+            ++out.errors;
+            return;
+        }
+        const QString& number = s.at(row, 0);
+        if (dup.hasRow({number, *deep, *time})) {
+            ++out.duplicates;
+            return;
+        }
+        ins.exec({number, *time, *hole, *deep, realValue(s.at(row, 4)), realValue(s.at(row, 5))});
+        ++out.stored;
+    });
+}
+
+void storeSensors(Database& db, const Snapshot& s, GridSave::Outcome& out,
+                  const GridSave::Hooks& hooks) {
+    Statement dup(db);
+    dup.prepare(QStringLiteral(
+        "select sensorno from mc where sensorno=? and meatime=? and data1=? limit 1"));
+    Statement ins(db);
+    ins.prepare(QStringLiteral("insert into mc(sensorno,meatime,sensortype,sensorname,data1,"
+                               "unit1,data2,unit2,temper) values(?,?,?,?,?,?,?,?,?)"));
+    forEachRow(s, out, hooks, [&](int row) {
+        const std::optional<QString> time = StoreTime::canonical(s.at(row, 1));
+        if (!time) {
+            ++out.errors;
+            return;
+        }
+        const QString& number = s.at(row, 0);
+        const QString& data1 = s.at(row, 4);
+        if (dup.hasRow({number, *time, data1})) {
+            ++out.duplicates;
+            return;
+        }
+        ins.exec({number, *time, s.at(row, 2), s.at(row, 3), data1, s.at(row, 5), s.at(row, 6),
+                  s.at(row, 7), s.at(row, 8)});
+        ++out.stored;
+    });
+}
+
+} // namespace
+
+GridSave::Target GridSave::targetFor(int columnCount) {
+    return columnCount == 8 || columnCount == 9 ? Target::mb : Target::mc;
+}
+
+QString GridSave::Outcome::message() const {
+    switch (result) {
+    case Result::NoData:
+        return kNoDataText;
+    case Result::Saved:
+        if (errors == 0)
+            return kSavedText;
+        return QStringLiteral("数据保存完毕,有%1条错误数据，已丢弃！").arg(errors);
+    case Result::Failed:
+    case Result::Busy:
+        break;
+    }
+    return {};
+}
+
+GridSave::GridSave(Database& db) : db_(db) {}
+
+GridSave::GridSave(Database& db, Hooks hooks) : db_(db), hooks_(std::move(hooks)) {}
+
+GridSave::Outcome GridSave::store(const StringGridModel& grid) {
+    Outcome out;
+    out.target = targetFor(grid.ColCount());
+    if (g_saving) {
+        out.result = Outcome::Result::Busy;
+        return out;
+    }
+    SavingFlag saving;
+
+    const Snapshot s = out.target == Target::mb ? snapshotOf(grid, kSurveyColumns)
+                                                : snapshotOf(grid, kSensorColumns);
+    bool anyData = false;
+    for (int row = 0; row < s.rows && !anyData; ++row)
+        anyData = !s.blank(row);
+    if (!anyData) {
+        out.result = Outcome::Result::NoData;
+        out.blank = s.rows;
+        return out;
+    }
+
+    std::optional<Transaction> tx;
+    try {
+        tx.emplace(db_);
+    } catch (const DbError& e) {
+        out.result = Outcome::Result::Failed;
+        out.errorText = e.text();
+        return out;
+    }
+    try {
+        if (out.target == Target::mb)
+            storeSurveys(db_, s, out, hooks_);
+        else
+            storeSensors(db_, s, out, hooks_);
+    } catch (const DbError& e) {
+        out.result = Outcome::Result::Failed;
+        out.errorText = e.text();
+    }
+    // Also after a failed statement: the rows before it stay stored.
+    try {
+        tx->commit();
+    } catch (const DbError& e) {
+        // Nothing of this save is kept (SQLite ended the transaction, or it rolls back now).
+        out.errorText = out.errorText.isEmpty() ? e.text() : out.errorText + '\n' + e.text();
+        out.result = Outcome::Result::Failed;
+        out.stored = 0;
+    }
+    return out;
+}
+
+GridSave::Outcome GridSave::SaveData(const StringGridModel& grid) {
+    if (g_saving) {
+        Outcome busy;
+        busy.result = Outcome::Result::Busy;
+        return busy;
+    }
+    // The window is given back however the save ends.
+    struct GiveBack {
+        const std::function<void()>& end;
+        bool done = false;
+        void run() {
+            if (!done && end) {
+                done = true;
+                end();
+            }
+            done = true;
+        }
+        ~GiveBack() { run(); }
+    } giveBack{hooks_.end};
+
+    if (hooks_.begin)
+        hooks_.begin();
+    const Outcome out = store(grid);
+    giveBack.run();
+
+    switch (out.result) {
+    case Outcome::Result::Failed:
+        ErrorReport::show(out.errorText);
+        break;
+    case Outcome::Result::Saved:
+    case Outcome::Result::NoData:
+        Dialogs::get().info(out.message(), kCaption);
+        break;
+    case Outcome::Result::Busy:
+        break;
+    }
+    return out;
+}
+
+void GridSave::N2Click(TStringGrid& grid) {
+    if (grid.Row() < 1) {
+        Dialogs::get().info(kTitleRowText, kCaption);
+        return;
+    }
+    // Range by range: rows picked one by one with Ctrl leave the rows between them alone.
+    QList<QPair<int, int>> ranges;
+    if (const QItemSelectionModel* sel = grid.selectionModel(); sel && sel->hasSelection()) {
+        for (const QItemSelectionRange& range : sel->selection())
+            ranges.append({range.top() + 1, range.bottom() + 1});
+    } else {
+        ranges.append({grid.Row(), grid.Row()});
+    }
+    for (const auto& [top, bottom] : ranges)
+        for (int r = std::max(top, 1); r <= bottom && r < grid.RowCount(); ++r)
+            grid.grid().setRow(r, {});
+}
