@@ -1,0 +1,215 @@
+#include "sensorquery/SensorQuery.h"
+
+#include "app/SettingsFile.h"
+#include "sensorquery/CurveChart.h"
+#include "store/Database.h"
+#include "store/Statement.h"
+#include "store/StoreTime.h"
+#include "store/Values.h"
+
+namespace {
+
+QString text(const Statement& st, int column) {
+    return st.value(column).toString();
+}
+
+// "?,?,?" for n values.
+QString placeholders(qsizetype n) {
+    QString out;
+    out.reserve(n * 2);
+    for (qsizetype i = 0; i < n; ++i)
+        out += i ? QStringLiteral(",?") : QStringLiteral("?");
+    return out;
+}
+
+} // namespace
+
+namespace SensorQuery {
+
+SensorNames::SensorNames(const SettingsFile& settings) {
+    for (const QString& entry : settings.readSection(kNamesSection)) {
+        const qsizetype eq = entry.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        const QString number = entry.left(eq);
+        const QString name = entry.mid(eq + 1);
+        entries_.append({number, name});
+        // Of keys that differ only in ASCII case the first one counts, as in readString().
+        const QString folded = SettingsFile::foldKey(number);
+        if (!byFoldedNumber_.contains(folded))
+            byFoldedNumber_.insert(folded, name);
+    }
+}
+
+QString SensorNames::nameOf(const QString& number) const {
+    return byFoldedNumber_.value(SettingsFile::foldKey(number));
+}
+
+QString SensorNames::displayOf(const QString& number) const {
+    const QString name = nameOf(number);
+    return name.isEmpty() ? number : name;
+}
+
+QStringList SensorNames::numbersNamed(const QString& name) const {
+    QStringList out;
+    for (const auto& [number, entryName] : entries_)
+        if (entryName == name)
+            out << number;
+    return out;
+}
+
+QStringList distinctNumbers(Database& db) {
+    // A loose index scan: each step seeks the next larger number in the index instead of
+    // reading every reading as "select distinct" would.
+    Statement st(db);
+    st.run(QStringLiteral(
+        "with recursive s(no) as (select min(sensorno) from mc union all "
+        "select (select min(sensorno) from mc where sensorno>s.no) from s where s.no is not null) "
+        "select no from s where no is not null"));
+    QStringList out;
+    while (st.next())
+        out << text(st, 0);
+    return out;
+}
+
+bool hasReadings(Database& db, const QString& number) {
+    Statement st(db);
+    st.prepare(QStringLiteral("select 1 from mc where sensorno=? limit 1"));
+    return st.hasRow({number});
+}
+
+QStringList resolve(Database& db, const SensorNames& names, const QString& item) {
+    if (hasReadings(db, item))
+        return {item};
+    return names.numbersNamed(item);
+}
+
+std::optional<Span> span(Database& db, const QStringList& numbers) {
+    QString lo, hi;
+    auto take = [&](const QVariant& a, const QVariant& b) {
+        if (!a.isNull() && (lo.isNull() || a.toString() < lo))
+            lo = a.toString();
+        if (!b.isNull() && (hi.isNull() || b.toString() > hi))
+            hi = b.toString();
+    };
+    Statement st(db);
+    if (numbers.isEmpty()) {
+        // The whole table, one index seek per sensor (and one for readings without a
+        // number), rather than reading a million times.
+        st.run(QStringLiteral(
+            "with recursive s(no) as (select min(sensorno) from mc union all "
+            "select (select min(sensorno) from mc where sensorno>s.no) from s "
+            "where s.no is not null) "
+            "select min(t0),max(t1) from ("
+            "select (select min(meatime) from mc where sensorno=s.no) as t0,"
+            "(select max(meatime) from mc where sensorno=s.no) as t1 from s "
+            "where s.no is not null "
+            "union all select min(meatime),max(meatime) from mc where sensorno is null)"));
+        if (st.next())
+            take(st.value(0), st.value(1));
+    } else {
+        st.prepare(QStringLiteral("select (select min(meatime) from mc where sensorno=?),"
+                                  "(select max(meatime) from mc where sensorno=?)"));
+        for (const QString& number : numbers) {
+            st.exec({number, number});
+            if (st.next())
+                take(st.value(0), st.value(1));
+            st.finish();
+        }
+    }
+    if (lo.isNull() || hi.isNull())
+        return std::nullopt;
+    return Span{lo, hi};
+}
+
+Units firstUnits(Database& db, const QStringList& numbers) {
+    Statement st(db);
+    if (numbers.isEmpty()) {
+        st.run(QStringLiteral("select unit1,unit2 from mc limit 1"));
+        if (st.next())
+            return {text(st, 0), text(st, 1)};
+        return {};
+    }
+    st.prepare(QStringLiteral("select unit1,unit2 from mc where sensorno=? limit 1"));
+    for (const QString& number : numbers) {
+        st.exec({number});
+        if (st.next())
+            return {text(st, 0), text(st, 1)};
+        st.finish();
+    }
+    return {};
+}
+
+Period periodFor(const QDate& start, const QDate& end) {
+    return {StoreTime::format(start.addDays(-1)), StoreTime::format(end.addDays(1))};
+}
+
+std::vector<Reading> listReadings(Database& db, const QStringList& numbers, const Period& period) {
+    std::vector<Reading> out;
+    if (numbers.isEmpty())
+        return out;
+    Statement st(db);
+    st.prepare(QStringLiteral("select rowid,sensorno,meatime,sensortype,sensorname,data1,unit1,"
+                              "data2,unit2,temper from mc where meatime>? and meatime<? and "
+                              "sensorno in (%1) order by sensorname,sensorno,meatime")
+                   .arg(placeholders(numbers.size())));
+    QVariantList params{period.after, period.before};
+    for (const QString& number : numbers)
+        params << number;
+    st.exec(params);
+    while (st.next()) {
+        Reading r;
+        r.rowId = st.value(0).toLongLong();
+        r.sensorno = text(st, 1);
+        r.meatime = text(st, 2);
+        r.sensortype = text(st, 3);
+        r.sensorname = text(st, 4);
+        r.data1 = text(st, 5);
+        r.unit1 = text(st, 6);
+        r.data2 = text(st, 7);
+        r.unit2 = text(st, 8);
+        r.temper = text(st, 9);
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+bool deleteReading(Database& db, qint64 rowId, const QString& number, const QString& time) {
+    db.ExecSQL1(QStringLiteral("delete from mc where rowid=? and sensorno=? and meatime=?"),
+                {rowId, number, time});
+    return db.rowsAffected() > 0;
+}
+
+QString columnOf(Quantity q) {
+    switch (q) {
+    case Quantity::Data1:
+        return QStringLiteral("data1");
+    case Quantity::Data2:
+        return QStringLiteral("data2");
+    case Quantity::Temperature:
+        break;
+    }
+    return QStringLiteral("temper");
+}
+
+Curve curveReadings(Database& db, const QString& number, Quantity q, const Period& period) {
+    // The column is one of three fixed names, never user text.
+    const QString column = columnOf(q);
+    Statement st(db);
+    st.run(QStringLiteral("select meatime,%1 from mc where meatime>? and meatime<? and "
+                          "sensorno=? and isnumeric(%1) and isdate(meatime) order by meatime")
+               .arg(column),
+           {period.after, period.before, number});
+    Curve c;
+    while (st.next()) {
+        const std::optional<qint64> t = ChartTime::fromText(st.value(0).toString());
+        const std::optional<double> v = NumericValue(st.value(1));
+        if (!t || !v)
+            continue;
+        c.times.push_back(*t);
+        c.values.push_back(float(*v));
+    }
+    return c;
+}
+
+} // namespace SensorQuery
