@@ -1,0 +1,52 @@
+#pragma once
+// What every decoder of an instrument answer hands back to the main window: the
+// rows of the download grid as the grid shows them, the answer errors to count,
+// and the message to show when the download ends.
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace Decode {
+
+// One grid row below the title row: every cell text, index column included.
+using Row = QStringList;
+using Rows = QList<QStringList>;
+
+// Alias names by sensor or hole number, as read from the settings-file sections
+// "传感器名称" and "测孔名称". Keys may be as written or folded to one ASCII case:
+// see aliasOf().
+using AliasMap = QHash<QString, QString>;
+
+// Capacities of one exchange: a download collects at most this many bytes and
+// fields; a recording-box command far fewer. Decoders never read or store past them.
+inline constexpr qsizetype kDownloadBufferCapacity = 1024000;
+inline constexpr qsizetype kDownloadFieldCapacity = 80000;
+inline constexpr qsizetype kCommandBufferCapacity = 128;
+inline constexpr qsizetype kCommandFieldCapacity = 64;
+
+// A message box to show; empty text for none.
+struct Notice {
+    QString text;
+    QString caption;
+    bool isEmpty() const { return text.isEmpty(); }
+    bool operator==(const Notice&) const = default;
+};
+
+// "数据下载完毕！" titled "提示".
+Notice downloadFinishedNotice();
+
+struct Result {
+    Rows rows;            // grid rows 1..n
+    int answerErrors = 0; // to add to AnswerErrorCount
+    Notice notice;        // shown after the rows are in the grid
+    // The grid's row count after the download: the rows and the title row.
+    int gridRowCount() const { return int(rows.size()) + 1; }
+};
+
+// The alias of key, or empty when it has none. Settings-file keys compare without
+// regard to ASCII case and surrounding blanks, so a key with letters or blanks is
+// also tried trimmed in lower and in upper case.
+QString aliasOf(const AliasMap& aliases, const QString& key);
+
+} // namespace Decode
