@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 #include <QtTest>
 #include <memory>
@@ -222,6 +223,48 @@ private slots:
         QCOMPARE(opened.size(), 3);
         QVERIFY(QFile::exists(opened[0]));
         QVERIFY(dialogs->calls.isEmpty());
+    }
+
+    // Each entry opens its window modally, afresh, and the window is gone after it closes.
+    void entriesOpenTheirWindows_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("windowClass");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("sensor names") << "N_othername"
+                                      << "TfrmSensorName"
+                                      << "传感器名称设置";
+        QTest::newRow("borehole names") << "N_holdset"
+                                        << "TfrmSensorName"
+                                        << "测孔名称设置";
+        QTest::newRow("sensor query") << "N_queryF"
+                                      << "TFrmqueryF"
+                                      << "";
+        QTest::newRow("about") << "N_about"
+                               << "TFrmAbout"
+                               << "关于";
+    }
+    void entriesOpenTheirWindows() {
+        QFETCH(QString, entry);
+        QFETCH(QString, windowClass);
+        QFETCH(QString, caption);
+        auto w = start();
+        QString opened, title;
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            opened = modal->metaObject()->className();
+            title = modal->windowTitle();
+            modal->close();
+        });
+        QAction* action = w->findChild<QAction*>(entry);
+        QVERIFY(action);
+        QVERIFY(action->isEnabled());
+        action->trigger();
+        QCOMPARE(opened, windowClass);
+        if (!caption.isEmpty())
+            QCOMPARE(title, caption);
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     void manualMissingIsReported() {

@@ -2,11 +2,14 @@
 
 #include "Dialogs.h"
 #include "ErrorReport.h"
+#include "GridSave.h"
 #include "SettingsFile.h"
 #include "SheetExport.h"
 #include "TFrmAbout.h"
+#include "TfrmSensorName.h"
 #include "ToolIcons.h"
 #include "link/ListSerialPorts.h"
+#include "sensorquery/TFrmqueryF.h"
 #include "store/Database.h"
 
 #include <QAction>
@@ -78,10 +81,18 @@ TFrmMain::TFrmMain(const QString& programFolder, QWidget* parent)
                           "border: 1px solid rgb(90, 120, 160); }");
     Panel4->hide();
     buildStatusBar();
+    exchange_ = std::make_unique<Exchange>(*this);
     FormCreate();
 }
 
-TFrmMain::~TFrmMain() = default;
+TFrmMain::~TFrmMain() {
+    // Closing the window moves the focus out of an editable box, which reports a
+    // "change" after this object's members are gone; the rules must not run then.
+    for (QComboBox* box : {ComboBox2, ComboBox3, ComboBox5}) {
+        box->disconnect(this);
+        box->lineEdit()->disconnect(this);
+    }
+}
 
 void TFrmMain::FormCreate() {
     if (programFolder_.isEmpty())
@@ -193,6 +204,42 @@ void TFrmMain::N7Click() {
     QApplication::quit();
 }
 
+void TFrmMain::SaveData() {
+    GridSave::Hooks hooks;
+    hooks.begin = [this] {
+        setControlsEnabled(false);
+        showNotice(GridSave::kSavingText);
+        Panel4->repaint();
+    };
+    hooks.progress = [](int, int) { QCoreApplication::processEvents(); };
+    hooks.end = [this] {
+        hideNotice();
+        setControlsEnabled(true);
+    };
+    GridSave(*db_, hooks).SaveData(StringGrid2->grid());
+}
+
+void TFrmMain::N_queryFClick() {
+    TFrmqueryF window(*db_, *settings_, programFolder_, this);
+    window.exec();
+}
+
+void TFrmMain::N_othernameClick() {
+    TfrmSensorName window(1, *db_, *settings_, this);
+    window.exec();
+}
+
+void TFrmMain::N_holdsetClick() {
+    TfrmSensorName window(2, *db_, *settings_, this);
+    window.exec();
+}
+
+void TFrmMain::setControlsEnabled(bool enabled) {
+    ToolBar1->setEnabled(enabled);
+    menuBar()->setEnabled(enabled);
+    Panel2->setEnabled(enabled);
+}
+
 void TFrmMain::Excel2Click() {
     QList<QStringList> rows;
     rows.reserve(StringGrid2->RowCount());
@@ -253,10 +300,34 @@ void TFrmMain::buildMenuAndToolBar() {
     QMenu* quit = menuBar()->addMenu(QStringLiteral("【退出】"));
     N7 = action(QStringLiteral("退出系统"), quit);
 
+    // Named like the rest of the system calls them, so scripts and tests find them.
+    const std::pair<QAction*, const char*> names[] = {{N_save, "N_save"},
+                                                      {n_excel, "n_excel"},
+                                                      {N_deal, "N_deal"},
+                                                      {N_queryF, "N_queryF"},
+                                                      {N_queryCX, "N_queryCX"},
+                                                      {N_othername, "N_othername"},
+                                                      {N_holdset, "N_holdset"},
+                                                      {N_Rtime, "N_Rtime"},
+                                                      {N9, "N9"},
+                                                      {N_clear, "N_clear"},
+                                                      {N_about, "N_about"},
+                                                      {N_show, "N_show"},
+                                                      {N7, "N7"}};
+    for (const auto& [a, name] : names)
+        a->setObjectName(QString::fromLatin1(name));
+
     connect(N_about, &QAction::triggered, this, &TFrmMain::N_aboutClick);
     connect(N_show, &QAction::triggered, this, &TFrmMain::N_showClick);
     connect(N7, &QAction::triggered, this, &TFrmMain::N7Click);
     connect(n_excel, &QAction::triggered, this, &TFrmMain::Excel2Click);
+    connect(N_save, &QAction::triggered, this, &TFrmMain::SaveData);
+    connect(N_queryF, &QAction::triggered, this, &TFrmMain::N_queryFClick);
+    connect(N_othername, &QAction::triggered, this, &TFrmMain::N_othernameClick);
+    connect(N_holdset, &QAction::triggered, this, &TFrmMain::N_holdsetClick);
+    connect(N_Rtime, &QAction::triggered, this, &TFrmMain::N_RtimeClick);
+    connect(N9, &QAction::triggered, this, &TFrmMain::N9Click);
+    connect(N_clear, &QAction::triggered, this, &TFrmMain::N_clearClick);
 
     ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
     ToolBar1->setMovable(false);
@@ -299,8 +370,7 @@ void TFrmMain::buildMenuAndToolBar() {
         tool(N_show, QStringLiteral("使用说明"), QStringLiteral("使用说明"), ToolIcons::manual());
 
     // Entries whose windows or exchanges are not part of this build stay off.
-    for (QAction* a :
-         {N_save, N_deal, N_queryF, N_queryCX, N_othername, N_holdset, N_Rtime, N9, N_clear})
+    for (QAction* a : {N_deal, N_queryCX})
         a->setEnabled(false);
 }
 
@@ -325,6 +395,7 @@ void TFrmMain::buildSelectionStrip() {
     ComboBox4 = makeBox(Panel2, 41, true, {"1", "2", "4"});
     BitBtn1 = new QPushButton(QStringLiteral("下载数据"), Panel2);
     BitBtn1->setMinimumHeight(30);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFrmMain::BitBtn1Click);
     for (QWidget* w :
          std::initializer_list<QWidget*>{Label2, ComboBox2, Label3, ComboBox3, Label1, ComboBox1,
                                          Label5, ComboBox5, Label4, ComboBox4, BitBtn1})
@@ -350,7 +421,7 @@ void TFrmMain::buildGrid() {
     StringGrid2->addAction(Excel2);
     StringGrid2->addAction(N2);
     connect(Excel2, &QAction::triggered, this, &TFrmMain::Excel2Click);
-    N2->setEnabled(false);
+    connect(N2, &QAction::triggered, this, [this] { GridSave::N2Click(*StringGrid2); });
 }
 
 void TFrmMain::buildStatusBar() {

@@ -4,8 +4,10 @@
 // that the other windows borrow while they are open.
 #include <QMainWindow>
 #include <memory>
+#include <optional>
 
 #include "StringGrid.h"
+#include "link/Exchange.h"
 
 class QAction;
 class QComboBox;
@@ -17,7 +19,7 @@ class QWidget;
 class Database;
 class SettingsFile;
 
-class TFrmMain : public QMainWindow {
+class TFrmMain : public QMainWindow, public ExchangeHost {
     Q_OBJECT
 public:
     // programFolder: where data.db, the settings file and the manual live; empty
@@ -29,6 +31,8 @@ public:
     SettingsFile& Settings() { return *settings_; }
     // The main connection; isOpen() is false when data.db could not be opened.
     Database& Db() { return *db_; }
+    // The exchange with the instruments: DownloadKind, Comm1, Timer1, Timer2.
+    Exchange& Link() { return *exchange_; }
 
     // Controls, named as the rest of the system refers to them.
     QToolBar* ToolBar1 = nullptr;
@@ -86,12 +90,37 @@ public slots:
     void N_showClick();
     void N7Click();
     void Excel2Click();
+    void SaveData();
+    void N_queryFClick();
+    void N_othernameClick();
+    void N_holdsetClick();
+    void BitBtn1Click();
+    void readdata(int kind);
+    void N_RtimeClick();
+    void N9Click();
+    void N_clearClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // ExchangeHost: how an exchange shows itself in this window.
+    void exchangeBusy(const QString& waitText) override;
+    void downloadSending() override;
+    void exchangeProgress(const QString& text) override;
+    Decode::DownloadContext downloadContext() override;
+    void showRows(const Decode::Result& result) override;
+    void exchangeIdle() override;
+    void showMessage(const Decode::Notice& notice) override;
+    void reportError(const QString& text) override;
+    QDateTime now() override;
+    // Asks for the record count; empty when cancelled or refused.
+    std::optional<QString> askCount(const QString& label, const QString& defaultCount);
+
+    void setBusyCursor(bool busy);
+    // Tool bar, menu and selection strip: whatever could start another operation.
+    void setControlsEnabled(bool enabled);
     void FormCreate();
     void FormShow();
     void buildMenuAndToolBar();
@@ -106,6 +135,8 @@ private:
     QString programFolder_;
     std::unique_ptr<SettingsFile> settings_;
     std::unique_ptr<Database> db_;
+    std::unique_ptr<Exchange> exchange_;
+    bool busyCursor_ = false;
     bool shown_ = false;
     bool settingsFailureShown_ = false;
 };

@@ -1,0 +1,115 @@
+#pragma once
+// One conversation with an instrument at a time: prepares the exchange, opens the
+// port, sends the command, collects the answer until the line falls quiet (or the
+// first chunk, for a recording-box command), decodes it and always ends by giving
+// the window back. The window supplies what the decoders look up and shows the
+// results through ExchangeHost; the serial component and both timers live here.
+#include "link/DecodeDownload.h"
+#include "link/DecodeTextAnswer.h"
+#include "link/TComm.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QStringList>
+#include <QTimer>
+
+class ExchangeHost {
+public:
+    virtual ~ExchangeHost() = default;
+    // An exchange is prepared: switch off the tool bar and the selection strip and
+    // show the waiting text on the notice panel.
+    virtual void exchangeBusy(const QString& waitText) = 0;
+    // A download's command is going out: the grid is off too, busy cursor.
+    virtual void downloadSending() = 0;
+    // A download is receiving: the notice panel shows this text.
+    virtual void exchangeProgress(const QString& text) = 0;
+    // What the download decoders look up now (aliases, probe, L value, year).
+    virtual Decode::DownloadContext downloadContext() = 0;
+    // The decoded rows of a download: they replace the grid's rows.
+    virtual void showRows(const Decode::Result& result) = 0;
+    // The exchange ended: tool bar, selection strip and grid on, notice hidden,
+    // normal cursor.
+    virtual void exchangeIdle() = 0;
+    // A modal message box with an OK button.
+    virtual void showMessage(const Decode::Notice& notice) = 0;
+    // The general error report (a failure of the serial component).
+    virtual void reportError(const QString& text) = 0;
+    // The computer's clock.
+    virtual QDateTime now() = 0;
+};
+
+class Exchange : public QObject {
+    Q_OBJECT
+public:
+    // Exchange kinds (DownloadKind).
+    enum Kind {
+        Idle = 0,
+        Surveys = 1,
+        InclinometerSensors = 2,
+        Tester = 3,
+        RecordingBox = 4,
+        ClearBox = 5,
+        ReadClock = 6,
+        SetClock = 7
+    };
+
+    // The waiting limits and quiet time in ms; tests shorten them.
+    struct Intervals {
+        int quiet = 5000;      // Timer1: an answer is complete this long after its last chunk
+        int download = 120000; // Timer2 for downloads
+        int clearBox = 15000;  // Timer2 for clearing the box
+        int clock = 10000;     // Timer2 for reading or setting the box's clock
+        int settle = 500;      // after opening the port, before sending
+    };
+
+    explicit Exchange(ExchangeHost& host, QObject* parent = nullptr);
+    ~Exchange() override;
+
+    // Starts a download of `kind` (1..4, or 0 when no instrument matched: the port
+    // is opened and nothing is sent) on `port`; the caller has asked its questions.
+    // When the port cannot be opened the message is shown, the window given back
+    // and false returned.
+    bool startDownload(int kind, const QString& count, const QString& port);
+    // Recording-box commands; prompts and questions are the caller's.
+    void readClock(const QString& port);
+    void setClock(const QString& port, const QDateTime& time);
+    void clearBox(const QString& port);
+
+    int DownloadKind = Idle;
+    QString RequestedCount;
+    QByteArray ReceiveBuffer; // the answer so far; never longer than its capacity
+    qsizetype ReceiveCount() const { return ReceiveBuffer.size(); }
+    QStringList AnswerFields;
+    int AnswerErrorCount = 0;
+
+    TComm Comm1;
+    QTimer Timer1; // quiet line
+    QTimer Timer2; // no answer
+    Intervals intervals;
+
+    void inital(qsizetype bufferSize, qsizetype fieldCapacity, const QString& waitText,
+                int timeoutMs);
+    void SendData(const QByteArray& frame);
+    void Comm1ReceiveData(const quint8* buffer, quint16 length);
+    void Timer1Timer();
+    void Timer2Timer();
+
+    // Texts of a recording-box command's answer, exposed for tests.
+    static Decode::Notice clockNotice(const QStringList& fields, const QDateTime& now);
+    static Decode::Notice commandNotice(int kind, int answerErrors);
+    static QString progressText(qsizetype bytes);
+
+private:
+    void runCommand(int kind, const QString& port, const QByteArray& frame, const QString& waitText,
+                    int limitMs);
+    bool openPort(const QString& port, quint32 baud);
+    void sendAfterSettling(const QByteArray& frame, bool download);
+    void finish();
+
+    ExchangeHost& host_;
+    qsizetype capacity_ = 0;
+    qsizetype fieldCapacity_ = 0;
+    QTimer settle_;
+    QByteArray pendingFrame_;
+    bool pendingDownload_ = false;
+};

@@ -1,0 +1,484 @@
+// Downloads and recording-box commands driven through the real main window against
+// the instrument simulator on a pseudo-terminal, with shortened timers.
+#include "InstrumentSim.h"
+#include "app/Application.h"
+#include "app/Clock.h"
+#include "app/SettingsFile.h"
+#include "app/TFrmMain.h"
+#include "store/Database.h"
+#include "store/StoreTime.h"
+#include "support/TestSupport.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolBar>
+#include <QtTest>
+#include <memory>
+
+using Sim = InstrumentSim;
+
+namespace {
+const QString kTester = "QLTV-180RS综合测试仪";
+const QString kInclinometer = "QLTV-5200综合测斜仪";
+const QString kBox = "信号自动记录盒";
+
+QByteArray bytesOf(const simgen::Bytes& b) {
+    return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
+}
+
+QList<QStringList> rowsOf(const std::vector<simgen::Row>& rows) {
+    QList<QStringList> out;
+    for (const auto& r : rows) {
+        QStringList row;
+        for (const auto& cell : r)
+            row << QString::fromStdString(cell);
+        out << row;
+    }
+    return out;
+}
+} // namespace
+
+class ExchangeTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestSupport::ProgramDir> dir;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<Sim> sim;
+    std::unique_ptr<TFrmMain> w;
+
+    void open(Sim::Options o) {
+        sim = std::make_unique<Sim>(o);
+        QVERIFY2(sim->start(), sim->error().c_str());
+        w = std::make_unique<TFrmMain>(dir->path());
+        w->Link().intervals = {150, 1500, 1500, 1500, 20};
+        w->ComboBox1->addItem(QString::fromStdString(sim->portPath()));
+        w->ComboBox1->setCurrentIndex(w->ComboBox1->count() - 1);
+        w->show();
+    }
+    void choose(const QString& instrument, const QString& dataType = {},
+                const QString& probe = {}) {
+        w->ComboBox2->setCurrentText(instrument);
+        emit w->ComboBox2->textActivated(instrument);
+        if (!dataType.isEmpty()) {
+            w->ComboBox3->setCurrentText(dataType);
+            emit w->ComboBox3->textActivated(dataType);
+        }
+        if (!probe.isEmpty()) {
+            w->ComboBox5->setCurrentText(probe);
+            emit w->ComboBox5->textActivated(probe);
+        }
+    }
+    // Waits for the exchange to end and checks the window was given back.
+    void waitIdle(int timeoutMs = 8000) {
+        QVERIFY(TestSupport::waitFor([&] { return w->Link().DownloadKind == 0; }, timeoutMs));
+        QVERIFY(w->ToolBar1->isEnabled());
+        QVERIFY(w->Panel2->isEnabled());
+        QVERIFY(w->StringGrid2->isEnabled());
+        QVERIFY(w->Panel4->isHidden());
+        QVERIFY(!w->Link().Timer1.isActive());
+        QVERIFY(!w->Link().Timer2.isActive());
+    }
+    QList<QStringList> gridRows() {
+        QList<QStringList> rows;
+        for (int r = 1; r < w->StringGrid2->RowCount(); ++r)
+            rows << w->StringGrid2->grid().Row(r);
+        return rows;
+    }
+    void storeAliases(const QString& section, const simgen::Aliases& aliases) {
+        SettingsFile s(dir->file("系统配置.ini"));
+        for (const auto& [k, v] : aliases)
+            QVERIFY(s.writeString(section, QString::fromStdString(k), QString::fromStdString(v)));
+    }
+
+private slots:
+    void init() {
+        dir = std::make_unique<TestSupport::ProgramDir>();
+        dialogs = std::make_unique<ScriptedDialogs>();
+    }
+    void cleanup() {
+        w.reset();
+        sim.reset();
+        dialogs.reset();
+        dir.reset();
+        Clock::install({});
+    }
+
+    // Every download kind: the frame sent, the prompt, and the grid filled with the
+    // rows the instrument's readings stand for (aliases applied).
+    void downloads_data() {
+        QTest::addColumn<int>("instrument");
+        QTest::addColumn<QString>("instrumentText");
+        QTest::addColumn<QString>("dataType");
+        QTest::addColumn<QString>("probe");
+        QTest::addColumn<QString>("count"); // empty: no prompt expected
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("tester") << int(Sim::Instrument::Tester) << kTester << ""
+                                << ""
+                                << "4000" << QByteArray::fromHex("231D1D1E210D0FA0") << 10;
+        QTest::newRow("surveys sliding")
+            << int(Sim::Instrument::Inclinometer) << kInclinometer << "测斜数据"
+            << "滑动综合探头"
+            << "20" << QByteArray::fromHex("231D1D1E23323021") << 8;
+        QTest::newRow("surveys ruler")
+            << int(Sim::Instrument::Inclinometer) << kInclinometer << "测斜数据"
+            << "埋入式水平尺"
+            << "20" << QByteArray::fromHex("231D1D1E23323021") << 9;
+        QTest::newRow("inclinometer sensors")
+            << int(Sim::Instrument::Inclinometer) << kInclinometer << "非测斜数据"
+            << ""
+            << "200" << QByteArray::fromHex("231D1D1E2132303021") << 10;
+        QTest::newRow("recording box") << int(Sim::Instrument::RecordingBox) << kBox << ""
+                                       << ""
+                                       << "" << QByteArray("#00000000B\xC2!") << 10;
+    }
+    void downloads() {
+        QFETCH(int, instrument);
+        QFETCH(QString, instrumentText);
+        QFETCH(QString, dataType);
+        QFETCH(QString, probe);
+        QFETCH(QString, count);
+        QFETCH(QByteArray, frame);
+        QFETCH(int, columns);
+        Sim::Options o;
+        o.instrument = Sim::Instrument(instrument);
+        o.seed = 7;
+        o.records = 120;
+        o.chunk = 700; // several chunks with gaps shorter than the quiet time
+        o.gapMs = 30;
+        // The aliases the generated readings assume, stored before the download.
+        const bool surveys = dataType == "测斜数据";
+        const simgen::Answer expectedAliases =
+            surveys ? simgen::surveyAnswer(7, 3, simgen::Probe::Sliding, 2, 2026)
+            : o.instrument == Sim::Instrument::RecordingBox ? simgen::boxAnswer(7, 120)
+                                                            : simgen::sensorAnswer(7, 120);
+        storeAliases(surveys ? "测孔名称" : "传感器名称", expectedAliases.aliases);
+        Clock::install([] { return QDateTime(QDate(2026, 12, 12), QTime(9, 0)); });
+        open(o);
+        choose(instrumentText, dataType, probe);
+        w->BitBtn1->click();
+        waitIdle();
+
+        QCOMPARE(QByteArray(bytesOf(sim->received())).toHex(' '), frame.toHex(' '));
+        const simgen::Answer sent = sim->lastAnswer();
+        simgen::Answer expected = sent;
+        if (surveys) // rows depend on the probe and L value the window had
+            expected = simgen::surveyAnswer(7, 3,
+                                            probe == "埋入式水平尺" ? simgen::Probe::EmbeddedRuler
+                                                                    : simgen::Probe::Sliding,
+                                            2, 2026);
+        QCOMPARE(w->StringGrid2->ColCount(), columns);
+        QCOMPARE(gridRows(), rowsOf(expected.rows));
+        QCOMPARE(w->Link().AnswerErrorCount, expected.answerErrors);
+
+        QStringList asked;
+        for (const auto& c : dialogs->calls)
+            asked << c.kind + ":" + c.caption;
+        if (count.isEmpty()) {
+            QCOMPARE(asked, QStringList()); // the box asks nothing and ends silently
+        } else {
+            QCOMPARE(dialogs->calls[0].defaultText, count);
+            QCOMPARE(asked, (QStringList{"prompt:下载数据", "message:提示", "message:提示"}));
+            QCOMPARE(dialogs->last().text, QString("数据下载完毕！"));
+        }
+    }
+
+    // What the instrument sent reaches the database: every row with a readable time,
+    // once, whatever the download repeated.
+    void downloadThenSaveStoresEveryRow_data() {
+        QTest::addColumn<int>("instrument");
+        QTest::addColumn<QString>("instrumentText");
+        QTest::addColumn<QString>("dataType");
+        QTest::newRow("tester into mc") << int(Sim::Instrument::Tester) << kTester << "";
+        QTest::newRow("surveys into mb")
+            << int(Sim::Instrument::Inclinometer) << kInclinometer << "测斜数据";
+    }
+    void downloadThenSaveStoresEveryRow() {
+        QFETCH(int, instrument);
+        QFETCH(QString, instrumentText);
+        QFETCH(QString, dataType);
+        Sim::Options o;
+        o.instrument = Sim::Instrument(instrument);
+        o.records = 200;
+        o.surveys = 4;
+        open(o);
+        choose(instrumentText, dataType);
+        w->BitBtn1->click();
+        waitIdle();
+        const bool surveys = !dataType.isEmpty();
+        // (number, time, data1) for readings, (number, time, depth) for surveys.
+        const int numberCol = surveys ? 2 : 1, timeCol = surveys ? 3 : 2, keyCol = 5;
+        QSet<QString> expected;
+        for (const QStringList& row : gridRows())
+            if (auto time = StoreTime::canonical(row[timeCol].trimmed()))
+                expected << row[numberCol] + "|" + *time + "|" +
+                                (surveys ? QString::number(row[keyCol].toDouble()) : row[keyCol]);
+        QVERIFY(expected.size() > 10);
+        w->N_save->trigger();
+        Database& db = w->Db();
+        db.OpenSQL1(surveys ? "select sensorno, meatime, deep from mb"
+                            : "select sensorno, meatime, data1 from mc");
+        QSet<QString> stored;
+        for (; !db.eof(); db.next())
+            stored << db.field(0).toString() + "|" + db.field(1).toString() + "|" +
+                          (surveys ? QString::number(db.field(2).toDouble())
+                                   : db.field(2).toString());
+        QCOMPARE(stored, expected);
+        QVERIFY(w->ToolBar1->isEnabled());
+        QVERIFY(w->Panel4->isHidden());
+    }
+
+    void promptsAndRefusals_data() {
+        QTest::addColumn<QString>("answer"); // "<cancel>" for a cancelled prompt
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("cancel") << "<cancel>" << true << "";
+        QTest::newRow("not an integer") << "12a" << true << "输入错误，必须为整数!";
+        QTest::newRow("empty") << "" << true << "输入错误，必须为整数!";
+        QTest::newRow("not connected") << "10" << false << "";
+    }
+    void promptsAndRefusals() {
+        QFETCH(QString, answer);
+        QFETCH(bool, confirm);
+        QFETCH(QString, message);
+        open({});
+        choose(kTester);
+        w->StringGrid2->setCell(1, 1, "old");
+        dialogs->promptWith(answer == "<cancel>" ? std::nullopt : std::optional<QString>(answer));
+        if (!confirm)
+            dialogs->answer(Dialogs::Answer::No);
+        w->BitBtn1->click();
+        QCOMPARE(w->Link().DownloadKind, 0);
+        if (!message.isEmpty()) {
+            QCOMPARE(dialogs->last().text, message);
+            QCOMPARE(dialogs->last().caption, QString("提示"));
+        }
+        if (!confirm) { // refused after the grid was laid out and emptied
+            QCOMPARE(w->StringGrid2->RowCount(), 65);
+            QCOMPARE(w->StringGrid2->Cells(1, 1), QString());
+            QCOMPARE(w->StringGrid2->Cells(1, 0), QString("      传感器编号"));
+        }
+        QTest::qWait(50);
+        QVERIFY(sim->received().empty());
+        QVERIFY(w->ToolBar1->isEnabled());
+    }
+
+    void emptyPortIsRefused() {
+        open({});
+        w->ComboBox1->clear();
+        choose(kBox);
+        w->BitBtn1->click();
+        QCOMPARE(dialogs->last().text, QString("串口不能为空，请选择串口！"));
+        QCOMPARE(w->Link().DownloadKind, 0);
+    }
+
+    void portThatCannotOpenGivesWindowBack() {
+        open({});
+        w->ComboBox1->addItem("/dev/ttyUSB_none");
+        w->ComboBox1->setCurrentIndex(w->ComboBox1->count() - 1);
+        choose(kBox);
+        w->BitBtn1->click();
+        QCOMPARE(dialogs->last().text, QString("不能打开串口/dev/ttyUSB_none！请检查串口/dev/"
+                                               "ttyUSB_none是否存在并且没有被占用！"));
+        waitIdle(0);
+    }
+
+    void silentInstrumentTimesOutAndNextDownloadWorks() {
+        Sim::Options o;
+        o.instrument = Sim::Instrument::RecordingBox;
+        o.fault = Sim::Fault::Silence;
+        open(o);
+        choose(kBox);
+        w->BitBtn1->click();
+        QVERIFY(!w->ToolBar1->isEnabled());
+        QVERIFY(w->Panel4->isVisible());
+        waitIdle();
+        QCOMPARE(dialogs->last().text, QString("下载数据超时，请检查通讯是否正常！"));
+        QCOMPARE(dialogs->last().caption, QString("超时提示"));
+        QVERIFY(w->Link().Comm1.isOpen()); // left open; the next exchange reopens it
+        w->BitBtn1->click();
+        waitIdle();
+        QCOMPARE(sim->received().size(), size_t(24));
+    }
+
+    void stopMidTransferDecodesWhatArrived() {
+        Sim::Options o;
+        o.instrument = Sim::Instrument::Tester;
+        o.records = 100;
+        o.fault = Sim::Fault::StopHalf;
+        storeAliases("传感器名称", simgen::sensorAnswer(o.seed, 100).aliases);
+        open(o);
+        choose(kTester);
+        w->BitBtn1->click();
+        waitIdle();
+        const auto all = rowsOf(sim->lastAnswer().rows);
+        const auto got = gridRows();
+        QVERIFY(got.size() > 0 && got.size() < all.size());
+        QCOMPARE(got, all.mid(0, got.size()));
+        QCOMPARE(dialogs->last().text, QString("数据下载完毕！"));
+    }
+
+    void progressShowsBytesArrived() {
+        Sim::Options o;
+        o.instrument = Sim::Instrument::Tester;
+        o.records = 300;
+        o.chunk = 512;
+        o.gapMs = 60;
+        open(o);
+        choose(kTester);
+        w->BitBtn1->click();
+        QVERIFY(TestSupport::waitFor([&] { return w->Panel4->text().contains("KB"); }));
+        QVERIFY(w->Panel4->text().startsWith("正在下载数据... "));
+        QVERIFY(!w->StringGrid2->isEnabled());
+        waitIdle();
+    }
+
+    void badCheckBytesAreCountedAndShown() {
+        Sim::Options o;
+        o.instrument = Sim::Instrument::RecordingBox;
+        o.records = 5;
+        o.fault = Sim::Fault::BadCheck;
+        open(o);
+        choose(kBox);
+        w->BitBtn1->click();
+        waitIdle();
+        QVERIFY(w->Link().AnswerErrorCount >= 1);
+    }
+
+    void emptyBoxAnswer() {
+        Sim::Options o;
+        o.instrument = Sim::Instrument::RecordingBox;
+        open(o);
+        w->Link().clearBox(w->ComboBox1->currentText()); // the box answers "$!" from now on
+        waitIdle();
+        choose(kBox);
+        w->BitBtn1->click();
+        waitIdle();
+        QCOMPARE(dialogs->last().text, QString("没有任何数据！"));
+        QCOMPARE(dialogs->last().caption, QString("提示信息"));
+        QCOMPARE(w->StringGrid2->RowCount(), 1);
+    }
+
+    void readClock_data() {
+        QTest::addColumn<QTime>("now");
+        QTest::addColumn<QString>("difference");
+        QTest::newRow("box behind") << QTime(10, 32, 20) << "2分5秒";
+        QTest::newRow("box ahead") << QTime(10, 27, 55) << "2分20秒";
+    }
+    void readClock() {
+        QFETCH(QTime, now);
+        QFETCH(QString, difference);
+        Sim::Options o;
+        o.instrument = Sim::Instrument::RecordingBox;
+        o.boxClock = "20180904103015";
+        open(o);
+        Clock::install([now] { return QDateTime(QDate(2018, 9, 4), now); });
+        w->N_Rtime->trigger();
+        waitIdle();
+        QCOMPARE(bytesOf(sim->received()), QByteArray("#00000000D\xC4!"));
+        QCOMPARE(dialogs->last().caption, QString("记录盒时间"));
+        QCOMPARE(dialogs->last().text,
+                 "记录盒时间为：2018-09-04 10:30:15\r\r比电脑时间相差：" + difference);
+    }
+
+    void setClockSendsTheDefaultTime() {
+        Sim::Options o;
+        o.instrument = Sim::Instrument::RecordingBox;
+        open(o);
+        Clock::install([] { return QDateTime(QDate(2018, 9, 4), QTime(13, 5, 22)); });
+        w->N9->trigger();
+        QCOMPARE(dialogs->calls[0].defaultText, QString("2018-09-04 13:05:22"));
+        QCOMPARE(dialogs->calls[0].text, QString("请输入设定时间               "));
+        waitIdle();
+        QCOMPARE(bytesOf(sim->received()), QByteArray("#00000000Z20180904130522\xDA!"));
+        QCOMPARE(sim->boxClock(), std::string("20180904130522"));
+        QCOMPARE(dialogs->last().text, QString("设置记录盒时间成功!"));
+        QCOMPARE(dialogs->last().caption, QString("成功提示"));
+    }
+
+    void setClockRejectsBadTime() {
+        open({});
+        dialogs->promptWith(QString("2018-13-40 99:00:00"));
+        w->N9->trigger();
+        QCOMPARE(dialogs->last().text, QString("时间格式错误，请检查!"));
+        QCOMPARE(dialogs->last().caption, QString("错误提示"));
+        QCOMPARE(w->Link().DownloadKind, 0);
+        QVERIFY(sim->received().empty());
+    }
+
+    void commandOutcomes_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("caption");
+        using F = Sim::Fault;
+        QTest::newRow("clear ok") << "clear" << int(F::None) << "记录盒内数据清除成功!"
+                                  << "成功提示";
+        QTest::newRow("clear bad check")
+            << "clear" << int(F::BadCheck) << "记录盒内数据清除失败，请重试！"
+            << "失败提示";
+        QTest::newRow("set bad check") << "set" << int(F::BadCheck) << "设置失败，请再设置一次!"
+                                       << "失败提示";
+        QTest::newRow("clear silent")
+            << "clear" << int(F::Silence) << "清除数据超时，请检查通讯是否正常!"
+            << "超时提示";
+        QTest::newRow("set silent")
+            << "set" << int(F::Silence) << "设置记录盒时间超时，请检查通讯是否正常！"
+            << "超时提示";
+        QTest::newRow("read silent")
+            << "read" << int(F::Silence) << "读取记录盒时间超时，请检查通讯是否正常！"
+            << "超时提示";
+        QTest::newRow("read bad check") << "read" << int(F::BadCheck) << "数据传输错误，请重新下载."
+                                        << "错误提示";
+    }
+    void commandOutcomes() {
+        QFETCH(QString, command);
+        QFETCH(int, fault);
+        QFETCH(QString, text);
+        QFETCH(QString, caption);
+        Sim::Options o;
+        o.instrument = Sim::Instrument::RecordingBox;
+        o.fault = Sim::Fault(fault);
+        open(o);
+        if (command == "clear")
+            w->N_clear->trigger();
+        else if (command == "set")
+            w->N9->trigger();
+        else
+            w->N_Rtime->trigger();
+        QCOMPARE(w->ToolBar1->isEnabled(), false);
+        waitIdle();
+        QCOMPARE(dialogs->last().text, text);
+        QCOMPARE(dialogs->last().caption, caption);
+    }
+
+    void clearRefusedSendsNothing() {
+        Sim::Options o;
+        o.instrument = Sim::Instrument::RecordingBox;
+        open(o);
+        dialogs->answer(Dialogs::Answer::No);
+        w->N_clear->trigger();
+        QCOMPARE(dialogs->last().text, QString("清除后记录盒内的数据将无法恢复，是否确认清除？"));
+        QCOMPARE(dialogs->last().icon, Dialogs::Icon::Warning);
+        QTest::qWait(50);
+        QVERIFY(sim->received().empty());
+        QCOMPARE(w->Link().DownloadKind, 0);
+    }
+
+    void commandOnPortThatCannotOpenEndsAtOnce() {
+        open({});
+        w->ComboBox1->addItem("/dev/ttyUSB_none");
+        w->ComboBox1->setCurrentIndex(w->ComboBox1->count() - 1);
+        w->N_Rtime->trigger();
+        waitIdle(0);
+        QCOMPARE(dialogs->last().text, QString("Error opening serial port"));
+        QCOMPARE(dialogs->last().icon, Dialogs::Icon::Error);
+    }
+};
+
+int main(int argc, char** argv) {
+    Application app(argc, argv);
+    ExchangeTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "exchange_test.moc"
