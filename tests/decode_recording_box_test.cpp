@@ -301,15 +301,20 @@ private slots:
                                   << "10204";
         QTest::newRow("empty alias keeps number") << "10205"
                                                   << "10205";
-        QTest::newRow("key case does not matter") << "k12"
-                                                  << "边坡K12";
-        QTest::newRow("folded key") << "Ab"
+        // Maps hold folded keys, so any mix of ASCII case finds the name.
+        QTest::newRow("lower case") << "k12"
+                                    << "边坡K12";
+        QTest::newRow("upper case") << "K12"
+                                    << "边坡K12";
+        QTest::newRow("mixed case") << "aB12"
                                     << "AB测点";
     }
     void aliases() {
         QFETCH(QString, number);
-        const Decode::AliasMap map{
-            {"10203", "坝顶测点"}, {"10205", ""}, {"K12", "边坡K12"}, {"ab", "AB测点"}};
+        const Decode::AliasMap map{{"10203", "坝顶测点"},
+                                   {"10205", ""},
+                                   {Decode::foldAliasKey("K12"), "边坡K12"},
+                                   {Decode::foldAliasKey("Ab12"), "AB测点"}};
         const auto result =
             Decode::decodeRecordingBoxFields(reading("4", number, "1", "1", "735"), map);
         QCOMPARE(result.rows.size(), 1);

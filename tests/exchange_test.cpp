@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QToolBar>
 #include <QtTest>
@@ -50,7 +51,9 @@ class ExchangeTest : public QObject {
         sim = std::make_unique<Sim>(o);
         QVERIFY2(sim->start(), sim->error().c_str());
         w = std::make_unique<TFrmMain>(dir->path());
-        w->Link().intervals = {150, 1500, 1500, 1500, 20};
+        // Quiet time well above the simulator's gaps, so a loaded machine never
+        // splits one answer into two.
+        w->Link().intervals = {600, 1500, 1500, 1500, 20};
         w->ComboBox1->addItem(QString::fromStdString(sim->portPath()));
         w->ComboBox1->setCurrentIndex(w->ComboBox1->count() - 1);
         w->show();
@@ -72,9 +75,11 @@ class ExchangeTest : public QObject {
     void waitIdle(int timeoutMs = 8000) {
         QVERIFY(TestSupport::waitFor([&] { return w->Link().DownloadKind == 0; }, timeoutMs));
         QVERIFY(w->ToolBar1->isEnabled());
+        QVERIFY(w->menuBar()->isEnabled());
         QVERIFY(w->Panel2->isEnabled());
         QVERIFY(w->StringGrid2->isEnabled());
         QVERIFY(w->Panel4->isHidden());
+        QVERIFY(!QApplication::overrideCursor());
         QVERIFY(!w->Link().Timer1.isActive());
         QVERIFY(!w->Link().Timer2.isActive());
     }
@@ -111,24 +116,32 @@ private slots:
         QTest::addColumn<QString>("dataType");
         QTest::addColumn<QString>("probe");
         QTest::addColumn<QString>("count"); // empty: no prompt expected
+        QTest::addColumn<QString>("label");
         QTest::addColumn<QByteArray>("frame");
         QTest::addColumn<int>("columns");
         QTest::newRow("tester") << int(Sim::Instrument::Tester) << kTester << ""
                                 << ""
-                                << "4000" << QByteArray::fromHex("231D1D1E210D0FA0") << 10;
+                                << "4000"
+                                << "请输入下载条数(\"4000\"为下载所有数据)"
+                                << QByteArray::fromHex("231D1D1E210D0FA0") << 10;
         QTest::newRow("surveys sliding")
             << int(Sim::Instrument::Inclinometer) << kInclinometer << "测斜数据"
             << "滑动综合探头"
-            << "20" << QByteArray::fromHex("231D1D1E23323021") << 8;
+            << "20"
+            << "请输入下载条数(\"0\"为下载所有孔)" << QByteArray::fromHex("231D1D1E23323021") << 8;
         QTest::newRow("surveys ruler")
             << int(Sim::Instrument::Inclinometer) << kInclinometer << "测斜数据"
             << "埋入式水平尺"
-            << "20" << QByteArray::fromHex("231D1D1E23323021") << 9;
+            << "20"
+            << "请输入下载条数(\"0\"为下载所有孔)" << QByteArray::fromHex("231D1D1E23323021") << 9;
         QTest::newRow("inclinometer sensors")
             << int(Sim::Instrument::Inclinometer) << kInclinometer << "非测斜数据"
             << ""
-            << "200" << QByteArray::fromHex("231D1D1E2132303021") << 10;
+            << "200"
+            << "请输入下载最近数据条数(\"0\"为下载所有数据)"
+            << QByteArray::fromHex("231D1D1E2132303021") << 10;
         QTest::newRow("recording box") << int(Sim::Instrument::RecordingBox) << kBox << ""
+                                       << ""
                                        << ""
                                        << "" << QByteArray("#00000000B\xC2!") << 10;
     }
@@ -138,6 +151,7 @@ private slots:
         QFETCH(QString, dataType);
         QFETCH(QString, probe);
         QFETCH(QString, count);
+        QFETCH(QString, label);
         QFETCH(QByteArray, frame);
         QFETCH(int, columns);
         Sim::Options o;
@@ -178,6 +192,9 @@ private slots:
             QCOMPARE(asked, QStringList()); // the box asks nothing and ends silently
         } else {
             QCOMPARE(dialogs->calls[0].defaultText, count);
+            QCOMPARE(dialogs->calls[0].text, label);
+            QCOMPARE(dialogs->calls[1].text, "仪器已接在计算机的" + w->ComboBox1->currentText() +
+                                                 "上且处于等待通讯命令状态吗？");
             QCOMPARE(asked, (QStringList{"prompt:下载数据", "message:提示", "message:提示"}));
             QCOMPARE(dialogs->last().text, QString("数据下载完毕！"));
         }
@@ -283,22 +300,77 @@ private slots:
         waitIdle(0);
     }
 
+    void silentInstrumentTimesOutAndNextDownloadWorks_data() {
+        QTest::addColumn<int>("instrument");
+        QTest::addColumn<QString>("instrumentText");
+        QTest::addColumn<QString>("dataType");
+        QTest::newRow("tester") << int(Sim::Instrument::Tester) << kTester << "";
+        QTest::newRow("surveys") << int(Sim::Instrument::Inclinometer) << kInclinometer
+                                 << "测斜数据";
+        QTest::newRow("sensors") << int(Sim::Instrument::Inclinometer) << kInclinometer
+                                 << "非测斜数据";
+        QTest::newRow("box") << int(Sim::Instrument::RecordingBox) << kBox << "";
+    }
     void silentInstrumentTimesOutAndNextDownloadWorks() {
+        QFETCH(int, instrument);
+        QFETCH(QString, instrumentText);
+        QFETCH(QString, dataType);
         Sim::Options o;
-        o.instrument = Sim::Instrument::RecordingBox;
+        o.instrument = Sim::Instrument(instrument);
         o.fault = Sim::Fault::Silence;
         open(o);
-        choose(kBox);
+        choose(instrumentText, dataType);
         w->BitBtn1->click();
         QVERIFY(!w->ToolBar1->isEnabled());
         QVERIFY(w->Panel4->isVisible());
+        QCOMPARE(w->Panel4->text(), QString("正在下载数据..."));
         waitIdle();
         QCOMPARE(dialogs->last().text, QString("下载数据超时，请检查通讯是否正常！"));
         QCOMPARE(dialogs->last().caption, QString("超时提示"));
         QVERIFY(w->Link().Comm1.isOpen()); // left open; the next exchange reopens it
+        const size_t sent = sim->received().size();
         w->BitBtn1->click();
         waitIdle();
-        QCOMPARE(sim->received().size(), size_t(24));
+        QCOMPARE(sim->received().size(), 2 * sent);
+    }
+
+    // An instrument text that names no instrument: the port is opened, nothing is
+    // sent and the exchange ends silently at the limit.
+    void unknownInstrumentEndsSilently() {
+        open({});
+        w->ComboBox2->setCurrentText("QLTV-999");
+        w->BitBtn1->click();
+        QCOMPARE(dialogs->calls.size(), 1); // the confirmation only
+        QVERIFY(w->Link().Comm1.isOpen());
+        QVERIFY(w->Link().Timer2.isActive());
+        QVERIFY(TestSupport::waitFor([&] { return !w->Link().Timer2.isActive(); }));
+        waitIdle();
+        QCOMPARE(dialogs->calls.size(), 1);
+        QVERIFY(sim->received().empty());
+    }
+
+    // An answer that arrives while the timeout message is still open is not an answer:
+    // exactly one message, the timeout's.
+    void lateAnswerDuringTimeoutMessageIsIgnored() {
+        Sim::Options o;
+        o.instrument = Sim::Instrument::RecordingBox;
+        o.delayMs = 1800; // after the 1500 ms limit
+        open(o);
+        QStringList shown;
+        dialogs->onCall = [&](const ScriptedDialogs::Call& c) {
+            shown << c.text;
+            if (!c.caption.contains("超时"))
+                return;
+            // The box stays open, running its own event loop, while the answer comes
+            // (300 ms after the limit).
+            QTest::qWait(700);
+        };
+        w->N_clear->trigger();
+        waitIdle();
+        QTest::qWait(300);
+        QCOMPARE(shown, (QStringList{"清除后记录盒内的数据将无法恢复，是否确认清除？",
+                                     "清除数据超时，请检查通讯是否正常!"}));
+        QCOMPARE(w->Link().DownloadKind, 0);
     }
 
     void stopMidTransferDecodesWhatArrived() {
@@ -333,16 +405,54 @@ private slots:
         waitIdle();
     }
 
-    void badCheckBytesAreCountedAndShown() {
+    // The first field's check byte is wrong: the field becomes "--" and is counted,
+    // the fields before the next reading's time are skipped, every other reading
+    // is shown.
+    void badCheckBytesAreCountedAndTheRestShown() {
         Sim::Options o;
         o.instrument = Sim::Instrument::RecordingBox;
-        o.records = 5;
+        o.records = 8;
         o.fault = Sim::Fault::BadCheck;
+        storeAliases("传感器名称", simgen::boxAnswer(o.seed, o.records).aliases);
         open(o);
         choose(kBox);
         w->BitBtn1->click();
         waitIdle();
-        QVERIFY(w->Link().AnswerErrorCount >= 1);
+        const simgen::Answer sent = sim->lastAnswer();
+        QCOMPARE(w->Link().AnswerErrorCount, sent.answerErrors + 1);
+        auto withoutIndex = [](QList<QStringList> rows) {
+            for (auto& r : rows)
+                r.removeFirst();
+            return rows;
+        };
+        const auto expected = withoutIndex(rowsOf(sent.rows));
+        const auto got = withoutIndex(gridRows());
+        QVERIFY(got.size() == expected.size() - 1 || got.size() == expected.size());
+        QCOMPARE(got, expected.mid(expected.size() - got.size()));
+    }
+
+    void answerWithoutDollar_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("box download") << "download";
+        QTest::newRow("clear") << "clear";
+        QTest::newRow("read clock") << "read";
+    }
+    void answerWithoutDollar() {
+        QFETCH(QString, command);
+        Sim::Options o;
+        o.instrument = Sim::Instrument::RecordingBox;
+        o.fault = Sim::Fault::NoDollar;
+        open(o);
+        choose(kBox);
+        if (command == "download")
+            w->BitBtn1->click();
+        else if (command == "clear")
+            w->N_clear->trigger();
+        else
+            w->N_Rtime->trigger();
+        waitIdle();
+        QCOMPARE(dialogs->last().text, QString("数据传输错误，请重新下载."));
+        QCOMPARE(dialogs->last().caption, QString("错误提示"));
     }
 
     void emptyBoxAnswer() {
@@ -447,9 +557,12 @@ private slots:
         else
             w->N_Rtime->trigger();
         QCOMPARE(w->ToolBar1->isEnabled(), false);
+        QVERIFY(w->StringGrid2->isEnabled()); // commands leave the grid alone
         waitIdle();
         QCOMPARE(dialogs->last().text, text);
         QCOMPARE(dialogs->last().caption, caption);
+        if (command == "clear")
+            QCOMPARE(bytesOf(sim->received()), QByteArray("#00000000G\xC7!"));
     }
 
     void clearRefusedSendsNothing() {

@@ -148,9 +148,11 @@ bool TfrmSensorName::saveBoreholes(const QList<QPair<QString, QString>>& entries
         }
         try {
             tx.commit();
-        } catch (const DbError&) {
-            // ma stays as it was; put the section back to match it.
-            settings_.replaceSection(section(), before);
+        } catch (const DbError& e) {
+            // ma stays as it was; put the section back to match it, and say so when
+            // even that fails, since the two now disagree.
+            if (!settings_.replaceSection(section(), before))
+                throw DbError(e.text() + '\n' + settings_.lastError());
             throw;
         }
     } catch (const DbError& e) {

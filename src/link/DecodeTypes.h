@@ -14,8 +14,7 @@ using Row = QStringList;
 using Rows = QList<QStringList>;
 
 // Alias names by sensor or hole number, as read from the settings-file sections
-// "传感器名称" and "测孔名称". Keys may be as written or folded to one ASCII case:
-// see aliasOf().
+// "传感器名称" and "测孔名称", keys folded by foldAliasKey() (see aliasOf()).
 using AliasMap = QHash<QString, QString>;
 
 // Capacities of one exchange: a download collects at most this many bytes and
@@ -44,9 +43,12 @@ struct Result {
     int gridRowCount() const { return int(rows.size()) + 1; }
 };
 
-// The alias of key, or empty when it has none. Settings-file keys compare without
-// regard to ASCII case and surrounding blanks, so a key with letters or blanks is
-// also tried trimmed in lower and in upper case.
+// A settings-file key as the alias maps hold it: surrounding blanks removed and
+// ASCII letters in lower case, since keys compare without regard to either.
+QString foldAliasKey(const QString& key);
+
+// The alias of key, or empty when it has none: the key as given, else folded.
+// Maps read from the settings file are built with folded keys.
 QString aliasOf(const AliasMap& aliases, const QString& key);
 
 } // namespace Decode

@@ -17,8 +17,6 @@ Exchange::Exchange(ExchangeHost& host, QObject* parent) : QObject(parent), host_
     connect(&Timer1, &QTimer::timeout, this, &Exchange::Timer1Timer);
     connect(&Timer2, &QTimer::timeout, this, &Exchange::Timer2Timer);
     connect(&settle_, &QTimer::timeout, this, [this] {
-        // Whatever the line carried while it settled is not the answer.
-        ReceiveBuffer.clear();
         if (pendingDownload_)
             host_.downloadSending();
         SendData(pendingFrame_);
@@ -57,12 +55,11 @@ void Exchange::inital(qsizetype bufferSize, qsizetype fieldCapacity, const QStri
     host_.exchangeBusy(waitText);
 }
 
-bool Exchange::openPort(const QString& port, quint32 baud) {
+void Exchange::openPort(const QString& port, quint32 baud) {
     Comm1.ClosePort();
     Comm1.setCommName(port.trimmed());
     Comm1.setBaudRate(baud);
     Comm1.OpenPort(); // throws ECommsError
-    return true;
 }
 
 void Exchange::sendAfterSettling(const QByteArray& frame, bool download) {
@@ -79,11 +76,12 @@ bool Exchange::startDownload(int kind, const QString& count, const QString& port
     try {
         openPort(port, kind == Tester ? 9600 : 19200);
     } catch (const ECommsError&) {
+        // No limit may run out behind the message box.
+        Timer2.stop();
+        end();
         host_.showMessage({QStringLiteral("不能打开串口") + port + QStringLiteral("！请检查串口") +
                                port + QStringLiteral("是否存在并且没有被占用！"),
                            kNotice});
-        Timer2.stop();
-        finish();
         return false;
     }
     sendAfterSettling(Frames::downloadFrame(kind, count), true);
@@ -100,8 +98,8 @@ void Exchange::runCommand(int kind, const QString& port, const QByteArray& frame
         // Nothing can answer a command that was never sent: give the window back
         // now rather than at the no-answer limit.
         Timer2.stop();
+        end();
         host_.reportError(QString::fromUtf8(e.what()));
-        finish();
         return;
     }
     sendAfterSettling(frame, false);
@@ -184,36 +182,38 @@ void Exchange::Timer1Timer() {
     Timer1.stop();
     Timer2.stop();
     Comm1.ClosePort();
+    // The exchange is over before anything is shown: a message box runs its own
+    // event loop, and nothing that arrives meanwhile may count as an answer.
+    const int kind = end();
     Decode::Notice notice;
-    if (DownloadKind >= Surveys && DownloadKind <= RecordingBox) {
+    if (kind >= Surveys && kind <= RecordingBox) {
         Decode::Result result =
-            Decode::decodeDownload(DownloadKind, ReceiveBuffer, host_.downloadContext());
+            Decode::decodeDownload(kind, ReceiveBuffer, host_.downloadContext());
         AnswerErrorCount += result.answerErrors;
         host_.showRows(result);
         notice = result.notice;
-    } else if (DownloadKind >= ClearBox && DownloadKind <= SetClock) {
+    } else if (kind >= ClearBox && kind <= SetClock) {
         const Decode::TextAnswer answer = Decode::splitTextAnswer(ReceiveBuffer, fieldCapacity_);
         AnswerFields = answer.fields;
         AnswerErrorCount += answer.errorCount;
         if (answer.frame != Decode::TextAnswer::Frame::Fields)
             notice = answer.notice();
-        else if (DownloadKind == ReadClock)
+        else if (kind == ReadClock)
             notice = clockNotice(AnswerFields, host_.now());
         else
-            notice = commandNotice(DownloadKind, AnswerErrorCount);
+            notice = commandNotice(kind, AnswerErrorCount);
     }
-    if (!notice.isEmpty()) {
-        host_.exchangeIdle(); // the notice panel goes before the message shows
+    if (!notice.isEmpty())
         host_.showMessage(notice);
-    }
-    finish();
 }
 
 void Exchange::Timer2Timer() {
     Timer2.stop();
     settle_.stop();
+    // The port stays open; the next exchange closes it before opening.
+    const int kind = end();
     QString text;
-    switch (DownloadKind) {
+    switch (kind) {
     case Surveys:
     case InclinometerSensors:
     case Tester:
@@ -232,15 +232,13 @@ void Exchange::Timer2Timer() {
     default:
         break;
     }
-    // The port stays open; the next exchange closes it before opening.
-    if (!text.isEmpty()) {
-        host_.exchangeIdle();
+    if (!text.isEmpty())
         host_.showMessage({text, kTimeout});
-    }
-    finish();
 }
 
-void Exchange::finish() {
-    host_.exchangeIdle();
+int Exchange::end() {
+    const int kind = DownloadKind;
     DownloadKind = Idle;
+    host_.exchangeIdle();
+    return kind;
 }

@@ -102,9 +102,10 @@ public:
 private:
     void runCommand(int kind, const QString& port, const QByteArray& frame, const QString& waitText,
                     int limitMs);
-    bool openPort(const QString& port, quint32 baud);
+    void openPort(const QString& port, quint32 baud);
     void sendAfterSettling(const QByteArray& frame, bool download);
-    void finish();
+    // Gives the window back and makes the exchange idle; returns the kind it was.
+    int end();
 
     ExchangeHost& host_;
     qsizetype capacity_ = 0;

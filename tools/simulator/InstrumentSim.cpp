@@ -40,6 +40,9 @@ bool InstrumentSim::start() {
         error_ = std::string("openpty: ") + std::strerror(errno);
         return false;
     }
+    // Never block on a full line: stop() must be able to end the thread even when
+    // the application stopped reading in the middle of an answer.
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     // The instrument's side is a plain byte pipe too.
     termios tio{};
     tcgetattr(slave_, &tio);
@@ -256,6 +259,11 @@ void InstrumentSim::send(const simgen::Bytes& original) {
         break;
     case Fault::Silence:
         return;
+    case Fault::NoDollar:
+        if (!bytes.empty() && bytes[0] == '$')
+            bytes.erase(bytes.begin());
+        end = bytes.size();
+        break;
     case Fault::StopHalf:
     case Fault::DropLine:
         end = bytes.size() / 2;
@@ -272,6 +280,8 @@ void InstrumentSim::send(const simgen::Bytes& original) {
         }
         break;
     }
+    for (int waited = 0; waited < options_.delayMs && running_; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const size_t chunk = options_.chunk > 0 ? size_t(options_.chunk) : end;
     for (size_t at = 0; at < end && running_; at += chunk) {
         const size_t n = std::min(chunk, end - at);
@@ -279,7 +289,7 @@ void InstrumentSim::send(const simgen::Bytes& original) {
         while (done < n) {
             const ssize_t w = ::write(master_, bytes.data() + at + done, n - done);
             if (w < 0) {
-                if (errno == EINTR || errno == EAGAIN) {
+                if ((errno == EINTR || errno == EAGAIN) && running_) {
                     pollfd out{master_, POLLOUT, 0};
                     poll(&out, 1, 50);
                     continue;

@@ -20,6 +20,7 @@ public:
         StopHalf, // sends the first half of the answer, then nothing
         BadCheck, // corrupts check bytes (text answers) or a record byte
         DropLine, // sends half, then hangs up the line
+        NoDollar, // text answers lose their leading "$"
     };
     struct Options {
         Instrument instrument = Instrument::Tester;
@@ -28,6 +29,7 @@ public:
         int surveys = 3;  // surveys the inclinometer holds
         int chunk = 0;    // bytes per write; 0 = the whole answer at once
         int gapMs = 0;    // pause between chunks
+        int delayMs = 0;  // pause before an answer begins
         Fault fault = Fault::None;
         // The recording box's clock as 14 digits; empty = the computer's clock.
         std::string boxClock;

@@ -3,7 +3,7 @@
 // /tmp/ttySIM<N>.
 //
 //   instrument-simulator --instrument tester|inclinometer|box [--seed N] [--records N]
-//       [--surveys N] [--chunk BYTES] [--gap MS] [--fault none|silence|stop|badcheck|drop]
+//       [--surveys N] [--chunk BYTES] [--gap MS] [--fault none|silence|stop|badcheck|drop|nodollar]
 //       [--clock yyyymmddhhmmss] [--port N]
 #include "InstrumentSim.h"
 
@@ -21,11 +21,12 @@ void onSignal(int) {
 }
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: instrument-simulator --instrument tester|inclinometer|box [--seed N]\n"
-                 "       [--records N] [--surveys N] [--chunk BYTES] [--gap MS]\n"
-                 "       [--fault none|silence|stop|badcheck|drop] [--clock yyyymmddhhmmss]\n"
-                 "       [--port N]\n");
+    std::fprintf(
+        stderr,
+        "usage: instrument-simulator --instrument tester|inclinometer|box [--seed N]\n"
+        "       [--records N] [--surveys N] [--chunk BYTES] [--gap MS]\n"
+        "       [--fault none|silence|stop|badcheck|drop|nodollar] [--clock yyyymmddhhmmss]\n"
+        "       [--port N]\n");
     return 2;
 }
 } // namespace
@@ -65,11 +66,20 @@ int main(int argc, char** argv) {
             port = std::atoi(v.c_str());
         } else if (a == "--fault") {
             using F = InstrumentSim::Fault;
-            o.fault = v == "silence"    ? F::Silence
-                      : v == "stop"     ? F::StopHalf
-                      : v == "badcheck" ? F::BadCheck
-                      : v == "drop"     ? F::DropLine
-                                        : F::None;
+            if (v == "none")
+                o.fault = F::None;
+            else if (v == "silence")
+                o.fault = F::Silence;
+            else if (v == "stop")
+                o.fault = F::StopHalf;
+            else if (v == "badcheck")
+                o.fault = F::BadCheck;
+            else if (v == "drop")
+                o.fault = F::DropLine;
+            else if (v == "nodollar")
+                o.fault = F::NoDollar;
+            else
+                return usage();
         } else {
             return usage();
         }
