@@ -1,16 +1,21 @@
 // ui-snapshots OUTDIR: a tester download from the simulator into the main window,
-// then pictures of the main window, the alias window and the about window.
+// then pictures of the main window, the alias window, the about window and the
+// sensor query window's curves of three sensors over a month.
 #include "InstrumentSim.h"
 #include "app/Application.h"
 #include "app/SettingsFile.h"
 #include "app/TFrmAbout.h"
 #include "app/TFrmMain.h"
 #include "app/TfrmSensorName.h"
+#include "sensorquery/TFrmqueryF.h"
+#include "store/Database.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QListWidget>
 #include <QPushButton>
+#include <cmath>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -56,6 +61,28 @@ int main(int argc, char** argv) {
     about.show();
     TestSupport::waitFor([] { return false; }, 200);
     about.grab().save(out + "/about-window.png");
+    // Three strain gauges read every six hours through March 2011, one of them named.
+    Database& db = w.Db();
+    db.ExecSQL1("delete from mc");
+    for (int s = 0; s < 3; ++s)
+        for (int h = 0; h < 31 * 24; h += 6) {
+            const QDateTime t(QDate(2011, 3, 1).addDays(h / 24), QTime(h % 24, 0));
+            const double v = 12 + 6 * s + 4 * std::sin(h / 60.0 + s) + h / 200.0;
+            db.ExecSQL1("insert into mc (sensorno,meatime,sensortype,sensorname,data1,unit1,"
+                        "data2,unit2,temper) values (?,?,?,?,?,?,?,?,?)",
+                        {QString("300%1").arg(s + 1), t, "QLLC-05", "穿心力传感器",
+                         QString::number(v, 'f', 3), "kN", QString::number(v * 10, 'f', 1), "με",
+                         "18.5"});
+        }
+    w.Settings().writeString("传感器名称", "3001", "北桩");
+    TFrmqueryF query(db, w.Settings(), dir.path(), &w);
+    query.show();
+    TestSupport::waitFor([] { return false; }, 200);
+    for (int i = 0; i < query.CheckListBox1->count() && i < 3; ++i)
+        query.clickCheck(i, true);
+    query.BitDrawClick();
+    TestSupport::waitFor([] { return false; }, 300);
+    query.grab().save(out + "/sensor-curves.png");
     std::printf("pictures in %s\n", out.toLocal8Bit().constData());
     return 0;
 }
