@@ -10,10 +10,8 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -68,17 +66,6 @@ class SensorNameTest : public QObject {
             out << c.caption + ": " + c.text;
         return out;
     }
-    bool readBack(const QString& path, QJsonObject& book) {
-        QProcess p;
-        p.start(python, {QStringLiteral(TEST_SOURCE_DIR "/support/read_xlsx.py"), path});
-        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit ||
-            p.exitCode() != 0) {
-            qWarning() << "read_xlsx.py failed:" << p.readAllStandardError();
-            return false;
-        }
-        book = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-        return true;
-    }
 
 private slots:
     void initTestCase() {
@@ -90,15 +77,7 @@ private slots:
             opened << path;
             return true;
         });
-        for (const QString& candidate : {QString("python3"), QString("/usr/bin/python3")}) {
-            QProcess probe;
-            probe.start(candidate, {"-c", "import openpyxl"});
-            if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit &&
-                probe.exitCode() == 0) {
-                python = candidate;
-                break;
-            }
-        }
+        python = TestSupport::pythonWithOpenpyxl();
         QVERIFY2(!python.isEmpty(), "python3 with openpyxl (package python3-openpyxl) is needed");
     }
     void cleanupTestCase() {
@@ -365,7 +344,7 @@ private slots:
         QCOMPARE(opened.size(), 1);
         QVERIFY(dialogs->calls.isEmpty());
         QJsonObject book;
-        QVERIFY(readBack(opened.first(), book));
+        QVERIFY(TestSupport::readXlsx(python, opened.first(), book));
         const QJsonObject cells = book["cells"].toObject();
         auto value = [&](const QString& ref) { return cells[ref].toObject()["value"].toVariant(); };
         auto format = [&](const QString& ref) {

@@ -6,9 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,18 +25,6 @@ class SheetExportTest : public QObject {
 
     static QString tempDirFor(const QString& name) { return QDir::tempPath() + '/' + name; }
 
-    bool readBack(const QString& path, QJsonObject& book) {
-        QProcess p;
-        p.start(python, {QStringLiteral(TEST_SOURCE_DIR "/support/read_xlsx.py"), path});
-        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit ||
-            p.exitCode() != 0) {
-            qWarning() << "read_xlsx.py failed:" << p.readAllStandardError();
-            return false;
-        }
-        QJsonParseError error;
-        book = QJsonDocument::fromJson(p.readAllStandardOutput(), &error).object();
-        return error.error == QJsonParseError::NoError;
-    }
     static QJsonObject cell(const QJsonObject& book, const QString& ref) {
         return book["cells"].toObject()[ref].toObject();
     }
@@ -59,7 +45,7 @@ class SheetExportTest : public QObject {
 
     QString exportAndRead(const SheetExport& e, QJsonObject& book) {
         const QString path = exportToSpreadsheet(e);
-        if (path.isEmpty() || !readBack(path, book))
+        if (path.isEmpty() || !TestSupport::readXlsx(python, path, book))
             return {};
         return path;
     }
@@ -75,16 +61,7 @@ private slots:
             opened << path;
             return openerWorks;
         });
-        for (const QString& candidate :
-             {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
-            QProcess probe;
-            probe.start(candidate, {"-c", "import openpyxl"});
-            if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit &&
-                probe.exitCode() == 0) {
-                python = candidate;
-                break;
-            }
-        }
+        python = TestSupport::pythonWithOpenpyxl();
         QVERIFY2(!python.isEmpty(), "python3 with openpyxl (package python3-openpyxl) is needed");
     }
     void cleanupTestCase() {

@@ -5,18 +5,14 @@
 #include "link/DecodeRecordingBox.h"
 #include "link/DecodeTextAnswer.h"
 
-#include "../tools/simgen/SimGen.h"
+#include "support/SimGenQt.h"
 
 #include <QtTest>
 
-using Decode::Rows;
 using Decode::TextAnswer;
+using SimGenQt::bytesOf;
 
 namespace {
-
-QByteArray bytesOf(const simgen::Bytes& b) {
-    return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
-}
 
 // A field with its check byte, worked out independently of the decoder.
 QByteArray field(const QByteArray& text) {
@@ -40,17 +36,6 @@ QStringList reading(const QString& type, const QString& number, const QString& v
                     const QString& v2, const QString& temperature,
                     const QString& time = "T1809041030") {
     return {time, type, number, v1, v2, temperature};
-}
-
-QString firstDifference(const Rows& actual, const Rows& expected) {
-    for (qsizetype i = 0; i < std::min(actual.size(), expected.size()); ++i)
-        if (actual[i] != expected[i])
-            return QString("row %1: got [%2], want [%3]")
-                .arg(i + 1)
-                .arg(actual[i].join('|'), expected[i].join('|'));
-    if (actual.size() != expected.size())
-        return QString("got %1 rows, want %2").arg(actual.size()).arg(expected.size());
-    return {};
 }
 
 } // namespace
@@ -332,17 +317,9 @@ private slots:
         QFETCH(int, count);
         const auto a = simgen::boxAnswer(seed, count);
         Decode::DownloadContext context;
-        for (const auto& [k, v] : a.aliases)
-            context.sensorAliases.insert(QString::fromStdString(k), QString::fromStdString(v));
+        context.sensorAliases = SimGenQt::aliasesOf(a.aliases);
         const auto result = Decode::decodeDownload(4, bytesOf(a.bytes), context);
-        Rows expected;
-        for (const auto& r : a.rows) {
-            QStringList row;
-            for (const auto& cell : r)
-                row << QString::fromStdString(cell);
-            expected << row;
-        }
-        const QString diff = firstDifference(result.rows, expected);
+        const QString diff = SimGenQt::firstDifference(result.rows, SimGenQt::rowsOf(a.rows));
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
         QCOMPARE(result.answerErrors, a.answerErrors);
         QVERIFY(result.notice.isEmpty());

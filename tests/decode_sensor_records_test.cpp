@@ -6,48 +6,12 @@
 #include "link/DecodeSensorRecords.h"
 #include "link/SensorTypeTable.h"
 
-#include "../tools/simgen/SimGen.h"
+#include "support/SimGenQt.h"
 
 #include <QSet>
 #include <QtTest>
 
-using Decode::Rows;
-
 namespace {
-
-QByteArray bytesOf(const simgen::Bytes& b) {
-    return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
-}
-
-Rows rowsOf(const std::vector<simgen::Row>& rows) {
-    Rows out;
-    for (const auto& r : rows) {
-        QStringList row;
-        for (const auto& cell : r)
-            row << QString::fromStdString(cell);
-        out << row;
-    }
-    return out;
-}
-
-Decode::AliasMap aliasesOf(const simgen::Aliases& a) {
-    Decode::AliasMap out;
-    for (const auto& [k, v] : a)
-        out.insert(QString::fromStdString(k), QString::fromStdString(v));
-    return out;
-}
-
-// Empty when equal, else where and how the rows first differ.
-QString firstDifference(const Rows& actual, const Rows& expected) {
-    for (qsizetype i = 0; i < std::min(actual.size(), expected.size()); ++i)
-        if (actual[i] != expected[i])
-            return QString("row %1: got [%2], want [%3]")
-                .arg(i + 1)
-                .arg(actual[i].join('|'), expected[i].join('|'));
-    if (actual.size() != expected.size())
-        return QString("got %1 rows, want %2").arg(actual.size()).arg(expected.size());
-    return {};
-}
 
 struct Record {
     QByteArray time = QByteArray::fromHex("180904103015");
@@ -311,9 +275,11 @@ private slots:
         QVERIFY(!answer.aliases.empty());
         for (int kind : {2, 3}) {
             Decode::DownloadContext context;
-            context.sensorAliases = aliasesOf(answer.aliases);
-            const auto result = Decode::decodeDownload(kind, bytesOf(answer.bytes), context);
-            const QString diff = firstDifference(result.rows, rowsOf(answer.rows));
+            context.sensorAliases = SimGenQt::aliasesOf(answer.aliases);
+            const auto result =
+                Decode::decodeDownload(kind, SimGenQt::bytesOf(answer.bytes), context);
+            const QString diff =
+                SimGenQt::firstDifference(result.rows, SimGenQt::rowsOf(answer.rows));
             QVERIFY2(diff.isEmpty(), qPrintable(diff));
         }
     }

@@ -4,7 +4,7 @@
 #include "link/DecodeGridLayouts.h"
 #include "link/DecodeSurvey.h"
 
-#include "../tools/simgen/SimGen.h"
+#include "support/SimGenQt.h"
 
 #include <QtTest>
 
@@ -14,21 +14,6 @@ namespace {
 
 const QString kSliding = QString::fromUtf16(Decode::kSlidingProbe);
 const QString kRuler = QString::fromUtf16(Decode::kEmbeddedRuler);
-
-QByteArray bytesOf(const simgen::Bytes& b) {
-    return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
-}
-
-QString firstDifference(const Rows& actual, const Rows& expected) {
-    for (qsizetype i = 0; i < std::min(actual.size(), expected.size()); ++i)
-        if (actual[i] != expected[i])
-            return QString("row %1: got [%2], want [%3]")
-                .arg(i + 1)
-                .arg(actual[i].join('|'), expected[i].join('|'));
-    if (actual.size() != expected.size())
-        return QString("got %1 rows, want %2").arg(actual.size()).arg(expected.size());
-    return {};
-}
 
 // Two points of hole 051203, 30 m deep, spacing 0.5 m, counting down, taken
 // 2018-09-04 10:30: X/Y 2500/2600 then 2600/2500; followed by 0x00.
@@ -305,20 +290,12 @@ private slots:
         const auto p = probe ? simgen::Probe::EmbeddedRuler : simgen::Probe::Sliding;
         const auto a = simgen::surveyAnswer(seed, 25, p, lValue, year);
         Decode::DownloadContext context;
-        for (const auto& [k, v] : a.aliases)
-            context.holeAliases.insert(QString::fromStdString(k), QString::fromStdString(v));
+        context.holeAliases = SimGenQt::aliasesOf(a.aliases);
         context.probe = QString::fromUtf8(simgen::probeText(p));
         context.lValue = QString::number(lValue);
         context.currentYear = year;
-        const auto result = Decode::decodeDownload(1, bytesOf(a.bytes), context);
-        Rows expected;
-        for (const auto& r : a.rows) {
-            QStringList row;
-            for (const auto& cell : r)
-                row << QString::fromStdString(cell);
-            expected << row;
-        }
-        const QString diff = firstDifference(result.rows, expected);
+        const auto result = Decode::decodeDownload(1, SimGenQt::bytesOf(a.bytes), context);
+        const QString diff = SimGenQt::firstDifference(result.rows, SimGenQt::rowsOf(a.rows));
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
         QCOMPARE(Decode::gridLayoutFor(1, context.probe).columnCount(), probe ? 9 : 8);
     }

@@ -7,6 +7,7 @@
 #include "app/TFrmMain.h"
 #include "store/Database.h"
 #include "store/StoreTime.h"
+#include "support/SimGenQt.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -18,26 +19,13 @@
 #include <memory>
 
 using Sim = InstrumentSim;
+using SimGenQt::bytesOf;
+using SimGenQt::rowsOf;
 
 namespace {
 const QString kTester = "QLTV-180RS综合测试仪";
 const QString kInclinometer = "QLTV-5200综合测斜仪";
 const QString kBox = "信号自动记录盒";
-
-QByteArray bytesOf(const simgen::Bytes& b) {
-    return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
-}
-
-QList<QStringList> rowsOf(const std::vector<simgen::Row>& rows) {
-    QList<QStringList> out;
-    for (const auto& r : rows) {
-        QStringList row;
-        for (const auto& cell : r)
-            row << QString::fromStdString(cell);
-        out << row;
-    }
-    return out;
-}
 } // namespace
 
 class ExchangeTest : public QObject {

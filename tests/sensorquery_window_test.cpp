@@ -10,11 +10,9 @@
 
 #include <QDateTimeEdit>
 #include <QDir>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -88,15 +86,7 @@ private slots:
             opened << path;
             return true;
         });
-        for (const QString& candidate :
-             {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
-            QProcess probe;
-            probe.start(candidate, {"-c", "import openpyxl"});
-            if (probe.waitForFinished(30000) && probe.exitCode() == 0) {
-                python = candidate;
-                break;
-            }
-        }
+        python = TestSupport::pythonWithOpenpyxl();
     }
     void cleanupTestCase() {
         Spreadsheet::installOpener({});
@@ -433,12 +423,9 @@ private slots:
         w->tb_excelClick();
         QCOMPARE(opened.size(), 1);
         QVERIFY(dialogs->calls.isEmpty());
-        QProcess p;
-        p.start(python, {QStringLiteral(TEST_SOURCE_DIR "/support/read_xlsx.py"), opened[0]});
-        QVERIFY(p.waitForFinished(60000));
-        QCOMPARE(p.exitCode(), 0);
-        const QJsonObject cells =
-            QJsonDocument::fromJson(p.readAllStandardOutput()).object()["cells"].toObject();
+        QJsonObject book;
+        QVERIFY(TestSupport::readXlsx(python, opened[0], book));
+        const QJsonObject cells = book["cells"].toObject();
         auto value = [&](const QString& ref) { return cells[ref].toObject()["value"].toVariant(); };
         auto format = [&](const QString& ref) {
             return cells[ref].toObject()["format"].toString();

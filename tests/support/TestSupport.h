@@ -1,10 +1,11 @@
 #pragma once
-// Shared helpers for the tests: scripted dialogs, temporary program folders and
-// waiting on the event loop without fixed sleeps.
+// Shared helpers for the tests: scripted dialogs, temporary program folders,
+// waiting on the event loop without fixed sleeps and reading spreadsheets back.
 #include "ScriptedDialogs.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QJsonObject>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -29,4 +30,13 @@ public:
 private:
     QTemporaryDir dir;
 };
+
+// A python3 that can import openpyxl ("python3" or "/usr/bin/python3"), or empty
+// when there is none.
+QString pythonWithOpenpyxl();
+
+// Reads the workbook at path with tests/support/read_xlsx.py run by python and puts
+// the JSON it prints in book. False, with the reader's complaint as a warning, when
+// the reader fails or prints no JSON object.
+bool readXlsx(const QString& python, const QString& path, QJsonObject& book);
 } // namespace TestSupport
