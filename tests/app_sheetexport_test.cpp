@@ -362,6 +362,25 @@ private slots:
     }
 
     // Exports in the same second must not replace a workbook that may still be open.
+    // Workbooks left from earlier exports go after a week; anything else stays.
+    void exportRemovesWeekOldWorkbooks() {
+        QDir().mkpath(Spreadsheet::exportFolder());
+        auto make = [](const QString& name, QDateTime written) {
+            QFile f(Spreadsheet::exportFolder() + '/' + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.setFileTime(written, QFileDevice::FileModificationTime));
+        };
+        const QDateTime now = Clock::now();
+        make("old.xlsx", now.addDays(-8));
+        make("recent.xlsx", now.addDays(-6));
+        make("old-notes.txt", now.addDays(-30));
+        QVERIFY(!exportToSpreadsheet(downloadGridExport({{"序号"}})).isEmpty());
+        const QStringList left = QDir(Spreadsheet::exportFolder()).entryList(QDir::Files);
+        QVERIFY(!left.contains("old.xlsx"));
+        QVERIFY(left.contains("recent.xlsx"));
+        QVERIFY(left.contains("old-notes.txt"));
+    }
+
     void workbookNames() {
         QDir().mkpath(Spreadsheet::exportFolder());
         const QString first = Spreadsheet::newWorkbookPath(" 结果/原始:数据 ");

@@ -302,8 +302,19 @@ void Spreadsheet::installOpener(std::function<bool(const QString&)> replacement)
     opener() = std::move(replacement);
 }
 
+void Spreadsheet::removeOldWorkbooks(int keepDays) {
+    // A full download is several megabytes; the user saves what matters from the
+    // spreadsheet application, so workbooks left here a week are clutter.
+    const QDateTime limit = Clock::now().addDays(-keepDays);
+    QDir folder(exportFolder());
+    for (const QFileInfo& f : folder.entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files))
+        if (f.lastModified() < limit)
+            QFile::remove(f.absoluteFilePath());
+}
+
 QString exportToSpreadsheet(const SheetExport& e) {
     QDir().mkpath(Spreadsheet::exportFolder());
+    Spreadsheet::removeOldWorkbooks();
     const QString path = Spreadsheet::newWorkbookPath(e.title);
     const QString error = Spreadsheet::write(e, path);
     if (!error.isEmpty()) {

@@ -60,6 +60,9 @@ bool readsAsNumber(QStringView text, double& value);
 
 // The folder that receives exported workbooks (inside QDir::tempPath()).
 QString exportFolder();
+// Removes workbooks of the export folder last written more than keepDays ago
+// (by Clock::now()); every export does this first.
+void removeOldWorkbooks(int keepDays = 7);
 // A path for a new workbook of the given title made now (Clock::now()), not yet taken.
 QString newWorkbookPath(const QString& title);
 
