@@ -108,9 +108,15 @@ struct Setup {
     std::unique_ptr<SettingsFile> settings;
 };
 
-Setup& setupFor(int total) {
+// Connections must close while Qt's SQL layer still exists, so main() empties this
+// before returning rather than leaving it to static destruction.
+std::map<int, std::unique_ptr<Setup>>& setups() {
     static std::map<int, std::unique_ptr<Setup>> cache;
-    auto& s = cache[total];
+    return cache;
+}
+
+Setup& setupFor(int total) {
+    auto& s = setups()[total];
     if (!s) {
         s = std::make_unique<Setup>();
         s->folder = fixture(total);
@@ -242,5 +248,6 @@ int main(int argc, char** argv) {
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    setups().clear();
     return 0;
 }
