@@ -8,11 +8,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
 #include <QtTest>
 #include <memory>
 
@@ -265,6 +267,22 @@ private slots:
         if (!caption.isEmpty())
             QCOMPARE(title, caption);
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void toolButtonHints() {
+        auto w = start();
+        const QList<QPair<QAction*, QString>> hints = {
+            {w->tb_save, "保存数据"},          {w->tb_excel, "导出EXCEL"},
+            {w->tb_dealCX, "测斜数据处理"},    {w->tb_queryF, "非测斜仪数据查询"},
+            {w->tb_OtherName, "编号别名设置"}, {w->tb_holdset, "测孔设置"},
+            {w->tb_show, "使用说明"}};
+        for (const auto& [action, hint] : hints)
+            QCOMPARE(action->toolTip(), hint);
+        // "测斜数据查询" shows no hint at all, not even its caption.
+        QWidget* button = w->ToolBar1->widgetForAction(w->tb_queryCX);
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
+        QVERIFY(QApplication::sendEvent(button, &help));
+        QVERIFY(!QToolTip::isVisible());
     }
 
     void manualMissingIsReported() {

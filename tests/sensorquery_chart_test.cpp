@@ -435,6 +435,8 @@ private slots:
         add("北桩", "2021-02-02 08:00:00", "--", "", "x"); // no number: left out
         add("北桩", "2021-02-30 08:00:00", "7", "7", "7"); // no such date: left out
         add("北桩", "2021-02-03 08:00:00", "-2", "3e1", "1E3");
+        // Numbers beyond float range would make the scale infinite: left out.
+        add("北桩", "2021-02-04 08:00:00", "1e39", "-1e40", "5e38");
         auto w = open();
         w->clickCheck(0, true);
         QCOMPARE(w->CheckListBox1->item(0)->text(), QString("North"));

@@ -188,6 +188,19 @@ private slots:
         QCOMPARE(w->StringGrid1->Cells(5, 1), QString("1.0"));
     }
 
+    // A name whose key is written in another letter case than the stored number
+    // still lists that sensor's readings.
+    void nameKeyInOtherCaseListsReadings() {
+        QVERIFY(settings->writeString(kNames, "k1", "北桩"));
+        add("K1", "2021-03-01 08:00:00");
+        add("K1", "2021-03-02 08:00:00");
+        auto w = open();
+        tick(*w, "北桩");
+        w->BitDataClick();
+        QCOMPARE(w->StringGrid1->RowCount(), 3);
+        QCOMPARE(column(*w, 1), QStringList(2, "北桩"));
+    }
+
     void tickReplacesPeriodAndSelectAllKeepsUnits() {
         add("A", "2021-02-03 08:00:00", "1", "mm", "2", "kN");
         add("A", "2021-02-07 08:00:00", "1", "mm", "2", "kN");

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,6 +58,13 @@ template <class F> void onUserChange(QComboBox* box, QObject* ctx, F handler) {
     if (box->lineEdit())
         QObject::connect(box->lineEdit(), &QLineEdit::textEdited, ctx, handler);
 }
+// A tool button without a hint: an action with an empty tool tip would show its
+// caption instead.
+class NoToolTip : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip; }
+};
 } // namespace
 
 TFrmMain::TFrmMain(const QString& programFolder, QWidget* parent)
@@ -358,6 +366,8 @@ void TFrmMain::buildMenuAndToolBar() {
                      ToolIcons::processInclinometer());
     tb_queryCX =
         tool(N_queryCX, QStringLiteral("测斜数据查询"), QString(), ToolIcons::queryInclinometer());
+    if (QWidget* button = ToolBar1->widgetForAction(tb_queryCX))
+        button->installEventFilter(new NoToolTip(button));
     tb_queryF = tool(N_queryF, QStringLiteral("非测斜数据查询"), QStringLiteral("非测斜仪数据查询"),
                      ToolIcons::querySensors());
     ToolBar1->addSeparator();

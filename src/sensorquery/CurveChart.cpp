@@ -163,6 +163,8 @@ const std::array<QColor, 9>& CurveChart::colours() {
 }
 
 int CurveChart::roundEven(double v) {
+    if (!std::isfinite(v) || std::fabs(v) > 1e9)
+        return 0;                  // never undefined behaviour, whatever the data
     return int(std::nearbyint(v)); // the default rounding mode: halves to even
 }
 

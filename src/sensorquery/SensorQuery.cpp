@@ -7,6 +7,8 @@
 #include "store/StoreTime.h"
 #include "store/Values.h"
 
+#include <cmath>
+
 namespace {
 
 QString text(const Statement& st, int column) {
@@ -174,10 +176,13 @@ std::vector<Reading> listReadings(Database& db, const QStringList& numbers, cons
     return out;
 }
 
-bool deleteReading(Database& db, qint64 rowId, const QString& number, const QString& time) {
-    db.ExecSQL1(QStringLiteral("delete from mc where rowid=? and sensorno=? and meatime=?"),
-                {rowId, number, time});
-    return db.rowsAffected() > 0;
+ReadingDeleter::ReadingDeleter(Database& db) : statement_(db) {
+    statement_.prepare(QStringLiteral("delete from mc where rowid=? and sensorno=? and meatime=?"));
+}
+
+bool ReadingDeleter::remove(qint64 rowId, const QString& number, const QString& time) {
+    statement_.exec({rowId, number, time});
+    return statement_.rowsAffected() > 0;
 }
 
 QString columnOf(Quantity q) {
@@ -204,7 +209,9 @@ Curve curveReadings(Database& db, const QString& number, Quantity q, const Perio
     while (st.next()) {
         const std::optional<qint64> t = ChartTime::fromText(st.value(0).toString());
         const std::optional<double> v = NumericValue(st.value(1));
-        if (!t || !v)
+        // A reading beyond float range would make the scale infinite and put every
+        // other curve on the axis.
+        if (!t || !v || !std::isfinite(float(*v)))
             continue;
         c.times.push_back(*t);
         c.values.push_back(float(*v));

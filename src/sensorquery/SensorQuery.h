@@ -8,6 +8,8 @@
 //
 // Every value is a bound parameter. Period bounds are stored-form texts: a reading's time
 // compares with them as text, which orders exactly as the times do.
+#include "store/Statement.h"
+
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -90,8 +92,17 @@ struct Reading {
 // meatime. An empty list of numbers gives no readings.
 std::vector<Reading> listReadings(Database& db, const QStringList& numbers, const Period& period);
 
-// Deletes the reading with this row identity, number and time; false when it was gone.
-bool deleteReading(Database& db, qint64 rowId, const QString& number, const QString& time);
+// Deletes readings by row identity, number and time, with one prepared statement
+// for a whole selection of rows.
+class ReadingDeleter {
+public:
+    explicit ReadingDeleter(Database& db);
+    // False when the reading was already gone.
+    bool remove(qint64 rowId, const QString& number, const QString& time);
+
+private:
+    Statement statement_;
+};
 
 // The quantity a curve shows.
 enum class Quantity { Data1, Data2, Temperature };

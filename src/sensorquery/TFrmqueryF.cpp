@@ -518,10 +518,11 @@ void TFrmqueryF::deleteRows() {
     // deleted before it, as statements run one by one would.
     Transaction tx(db_);
     try {
+        SensorQuery::ReadingDeleter deleter(db_);
         for (int r = top; r <= bottom; ++r) {
             RowKey& key = rowKeys_[size_t(r)];
             if (key.valid)
-                SensorQuery::deleteReading(db_, key.rowId, key.number, key.time);
+                deleter.remove(key.rowId, key.number, key.time);
             key = RowKey{};
             StringGrid1->grid().setRow(r, {});
         }
