@@ -463,6 +463,20 @@ void eraseRanges(Document& doc, const QList<Range>& ranges) {
         doc.lines.remove(ranges[i].header, ranges[i].end - ranges[i].header);
 }
 
+// Loads the file and finds the first occurrence of a section, which is the one the
+// read functions use; false when the file cannot be read or has no such section.
+bool firstSection(const QString& path, const QString& section, Document& doc, Range& range,
+                  QString& error) {
+    bool exists = false;
+    if (!load(path, doc, exists, error))
+        return false;
+    const QList<Range> ranges = sectionRanges(doc, trimBlanks(section));
+    if (ranges.isEmpty())
+        return false;
+    range = ranges.first();
+    return true;
+}
+
 } // namespace
 
 SettingsFile::SettingsFile(QString path) : m_path(std::move(path)) {}
@@ -485,30 +499,24 @@ QString SettingsFile::foldKey(const QString& key) {
 QString SettingsFile::readString(const QString& section, const QString& key) const {
     m_lastError.clear();
     Document doc;
-    bool exists = false;
-    if (!load(m_path, doc, exists, m_lastError))
-        return {};
-    const QList<Range> ranges = sectionRanges(doc, trimBlanks(section));
-    if (ranges.isEmpty())
+    Range range{};
+    if (!firstSection(m_path, section, doc, range, m_lastError))
         return {};
     const QString k = trimBlanks(key);
     if (k.isEmpty())
         return {};
-    const qsizetype i = findKey(doc, ranges.first(), k);
+    const qsizetype i = findKey(doc, range, k);
     return i < 0 ? QString() : doc.parsed[i].value;
 }
 
 QStringList SettingsFile::readSection(const QString& section) const {
     m_lastError.clear();
     Document doc;
-    bool exists = false;
-    if (!load(m_path, doc, exists, m_lastError))
-        return {};
-    const QList<Range> ranges = sectionRanges(doc, trimBlanks(section));
-    if (ranges.isEmpty())
+    Range range{};
+    if (!firstSection(m_path, section, doc, range, m_lastError))
         return {};
     QStringList out;
-    for (qsizetype i = ranges.first().header + 1; i < ranges.first().end; ++i) {
+    for (qsizetype i = range.header + 1; i < range.end; ++i) {
         const Parsed& p = doc.parsed[i];
         if (p.kind == Kind::Entry)
             out.append(p.hasEquals ? p.name + u'=' + p.value : p.name);
@@ -519,15 +527,12 @@ QStringList SettingsFile::readSection(const QString& section) const {
 QHash<QString, QString> SettingsFile::sectionMap(const QString& section) const {
     m_lastError.clear();
     Document doc;
-    bool exists = false;
-    if (!load(m_path, doc, exists, m_lastError))
-        return {};
-    const QList<Range> ranges = sectionRanges(doc, trimBlanks(section));
-    if (ranges.isEmpty())
+    Range range{};
+    if (!firstSection(m_path, section, doc, range, m_lastError))
         return {};
     QHash<QString, QString> out;
     QSet<QString> seen;
-    for (qsizetype i = ranges.first().header + 1; i < ranges.first().end; ++i) {
+    for (qsizetype i = range.header + 1; i < range.end; ++i) {
         const Parsed& p = doc.parsed[i];
         if (p.kind != Kind::Entry || p.name.isEmpty())
             continue;
