@@ -7,21 +7,30 @@
 #include "link/DecodeSensorRecords.h"
 #include "link/DecodeSurvey.h"
 
-#include "../tools/simgen/SimGen.h"
+#include "support/SimGenQt.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-QByteArray bytesOf(const simgen::Bytes& b) {
-    return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
-}
+using SimGenQt::aliasesOf;
+using SimGenQt::bytesOf;
 
-Decode::AliasMap aliasesOf(const simgen::Aliases& a) {
-    Decode::AliasMap out;
-    for (const auto& [k, v] : a)
-        out.insert(QString::fromStdString(k), QString::fromStdString(v));
-    return out;
+// Times `decode` over `bytes`; `expectedRows` < 0 skips the row-count check.
+template <class Fn>
+void decodeLoop(benchmark::State& state, const QByteArray& bytes, qsizetype expectedRows,
+                Fn decode) {
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        Decode::Result r = decode();
+        rows = r.rows.size();
+        benchmark::DoNotOptimize(r.rows.data());
+    }
+    if (expectedRows >= 0 && rows != expectedRows)
+        state.SkipWithError("row count differs from the generated answer");
+    state.counters["rows"] = double(rows);
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.SetItemsProcessed(state.iterations() * rows);
 }
 
 // A tester answer of `records` records; the largest fills the buffer exactly.
@@ -41,17 +50,8 @@ void BM_TesterAnswer(benchmark::State& state) {
     const auto& a = testerAnswer(int(state.range(0)));
     const QByteArray bytes = bytesOf(a.bytes);
     const Decode::AliasMap aliases = aliasesOf(a.aliases);
-    qsizetype rows = 0;
-    for (auto _ : state) {
-        Decode::Result r = Decode::decodeSensorRecords(bytes, aliases);
-        rows = r.rows.size();
-        benchmark::DoNotOptimize(r.rows.data());
-    }
-    if (rows != qsizetype(a.rows.size()))
-        state.SkipWithError("row count differs from the generated answer");
-    state.counters["rows"] = double(rows);
-    state.SetBytesProcessed(state.iterations() * bytes.size());
-    state.SetItemsProcessed(state.iterations() * rows);
+    decodeLoop(state, bytes, qsizetype(a.rows.size()),
+               [&] { return Decode::decodeSensorRecords(bytes, aliases); });
 }
 BENCHMARK(BM_TesterAnswer)
     ->Arg(6400)
@@ -84,15 +84,7 @@ void surveyBench(benchmark::State& state, const char16_t* probe) {
     const QByteArray bytes = surveyBytes(state.range(0));
     const Decode::AliasMap holes{{"051203", "测孔一"}};
     const Decode::SurveyOptions options{QString::fromUtf16(probe), "2", 2025};
-    qsizetype rows = 0;
-    for (auto _ : state) {
-        Decode::Result r = Decode::decodeSurveys(bytes, holes, options);
-        rows = r.rows.size();
-        benchmark::DoNotOptimize(r.rows.data());
-    }
-    state.counters["rows"] = double(rows);
-    state.SetBytesProcessed(state.iterations() * bytes.size());
-    state.SetItemsProcessed(state.iterations() * rows);
+    decodeLoop(state, bytes, -1, [&] { return Decode::decodeSurveys(bytes, holes, options); });
 }
 
 void BM_SurveyAnswerSliding(benchmark::State& state) {
@@ -119,16 +111,8 @@ void BM_RecordingBoxAnswer(benchmark::State& state) {
     const simgen::Answer a = simgen::boxAnswer(5, int(state.range(0)));
     const QByteArray bytes = bytesOf(a.bytes);
     const Decode::AliasMap aliases = aliasesOf(a.aliases);
-    qsizetype rows = 0;
-    for (auto _ : state) {
-        Decode::Result r = Decode::decodeRecordingBoxAnswer(bytes, aliases);
-        rows = r.rows.size();
-        benchmark::DoNotOptimize(r.rows.data());
-    }
-    if (rows != qsizetype(a.rows.size()))
-        state.SkipWithError("row count differs from the generated answer");
-    state.counters["rows"] = double(rows);
-    state.SetBytesProcessed(state.iterations() * bytes.size());
+    decodeLoop(state, bytes, qsizetype(a.rows.size()),
+               [&] { return Decode::decodeRecordingBoxAnswer(bytes, aliases); });
 }
 BENCHMARK(BM_RecordingBoxAnswer)
     ->Arg(1666)

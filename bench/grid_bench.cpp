@@ -2,8 +2,10 @@
 // one screen of it after a scroll, which is what "smooth" comes down to.
 #include "app/StringGrid.h"
 
+#include "BenchMain.h"
 #include <QApplication>
 #include <QScrollBar>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -64,13 +66,5 @@ BENCHMARK(BM_ScrollAndPaint)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks<QApplication>(argc, argv);
 }

@@ -13,9 +13,11 @@
 //                  the target is below 1
 #include "link/TComm.h"
 
+#include "BenchMain.h"
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+
 #include <benchmark/benchmark.h>
 #include <cerrno>
 #include <chrono>
@@ -152,9 +154,5 @@ BENCHMARK(BM_ReceiveDownload)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 } // namespace
 
 int main(int argc, char** argv) {
-    TimingApp app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks<TimingApp>(argc, argv);
 }

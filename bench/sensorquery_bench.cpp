@@ -25,6 +25,8 @@
 #include <QFile>
 #include <QListWidget>
 
+#include "BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -240,14 +242,5 @@ int main(int argc, char** argv) {
             if (!text.contains(QLatin1String("propagateSizeHints")))
                 previous(type, context, text);
         });
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    setups().clear();
-    return 0;
+    return runQtBenchmarks<QApplication>(argc, argv, [] { setups().clear(); });
 }

@@ -110,7 +110,6 @@ private:
     void downloadSending() override;
     void exchangeProgress(const QString& text) override;
     Decode::DownloadContext downloadContext() override;
-    Decode::AliasMap foldedAliases(const QString& section);
     void showRows(const Decode::Result& result) override;
     void exchangeIdle() override;
     void showMessage(const Decode::Notice& notice) override;

@@ -139,19 +139,11 @@ void TFrmMain::exchangeProgress(const QString& text) {
     Panel4->setText(text);
 }
 
-Decode::AliasMap TFrmMain::foldedAliases(const QString& section) {
-    Decode::AliasMap map;
-    const QHash<QString, QString> written = Settings().sectionMap(section);
-    for (auto it = written.cbegin(); it != written.cend(); ++it)
-        map.insert(Decode::foldAliasKey(it.key()), it.value());
-    return map;
-}
-
 Decode::DownloadContext TFrmMain::downloadContext() {
     Decode::DownloadContext context;
     // Folded keys: a number typed as "ab12" in the settings file names "AB12".
-    context.sensorAliases = foldedAliases(QStringLiteral("传感器名称"));
-    context.holeAliases = foldedAliases(QStringLiteral("测孔名称"));
+    context.sensorAliases = Settings().sectionMapFolded(QStringLiteral("传感器名称"));
+    context.holeAliases = Settings().sectionMapFolded(QStringLiteral("测孔名称"));
     context.probe = ComboBox5->currentText();
     context.lValue = ComboBox4->currentText();
     context.currentYear = Clock::now().date().year();
