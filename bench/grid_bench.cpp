@@ -1,6 +1,6 @@
 // The download grid with a full download in it: filling 60,000 rows, and painting
 // one screen of it after a scroll, which is what "smooth" comes down to.
-#include "app/StringGrid.h"
+#include "ui/StringGrid.h"
 
 #include "BenchMain.h"
 #include <QApplication>
@@ -28,7 +28,7 @@ QList<QStringList> rows(int n) {
 
 void BM_FillGrid(benchmark::State& state) {
     const auto data = rows(int(state.range(0)));
-    TStringGrid grid;
+    StringGrid grid;
     grid.setColCount(10);
     for (auto _ : state)
         grid.grid().setDataRows(data);
@@ -43,7 +43,7 @@ BENCHMARK(BM_FillGrid)
 
 // One scroll step and the repaint of the visible rows.
 void BM_ScrollAndPaint(benchmark::State& state) {
-    TStringGrid grid;
+    StringGrid grid;
     grid.setColCount(10);
     grid.grid().setDataRows(rows(int(state.range(0))));
     grid.resize(1100, 600);

@@ -12,7 +12,7 @@
 // folder under a name that carries kFixtureVersion (raise it when the data changes); every
 // iteration that writes works on a fresh copy. Only the save itself is timed.
 #include "app/GridSave.h"
-#include "app/StringGrid.h"
+#include "ui/StringGrid.h"
 #include "store/Database.h"
 #include "store/Statement.h"
 #include "store/StoreTime.h"
@@ -244,7 +244,7 @@ double originalPatternSeconds(Database& db, const StringGridModel& grid) {
     QElapsedTimer timer;
     timer.start();
     for (int r = 1; r <= kSmallSave; ++r) {
-        auto cell = [&](int c) { return grid.Cells(c, r).trimmed(); };
+        auto cell = [&](int c) { return grid.cell(c, r).trimmed(); };
         const QString time = StoreTime::param(cell(2));
         db.OpenSQL1(QStringLiteral("select sensorno From mc where sensorno=? and meatime=? and "
                                    "data1=?"),
@@ -269,7 +269,7 @@ void BM_OriginalPatternVersusSave(benchmark::State& state) {
     grid.setColCount(10);
     QList<QStringList> rows;
     for (int r = 1; r <= kSmallSave; ++r)
-        rows << testerGrid().Row(r);
+        rows << testerGrid().rowTexts(r);
     grid.setDataRows(rows);
 
     double original = 0, save = 0;

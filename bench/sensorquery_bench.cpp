@@ -12,7 +12,7 @@
 // The tables take a while to build, so each is built once and cached in the temporary folder
 // under a name that carries kFixtureVersion (raise it when the data changes). Nothing here
 // writes to a fixture.
-#include "app/SettingsFile.h"
+#include "common/SettingsFile.h"
 #include "sensorquery/TFrmqueryF.h"
 #include "store/Database.h"
 #include "store/Statement.h"
@@ -168,7 +168,7 @@ void BM_ListOneSensor(benchmark::State& state) {
         w->BitDataClick();
     }
     checkNoMessage(state, dialogs);
-    const int rows = w->StringGrid1->RowCount() - 1;
+    const int rows = w->StringGrid1->gridRowCount() - 1;
     if (rows != kShownReadings)
         state.SkipWithError("the table does not hold the sensor's readings");
     state.counters["rows"] = rows;

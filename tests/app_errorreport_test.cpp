@@ -1,5 +1,5 @@
 #include "app/Application.h"
-#include "app/ErrorReport.h"
+#include "ui/ErrorReport.h"
 #include "store/DbError.h"
 #include "support/TestSupport.h"
 

@@ -1,6 +1,6 @@
-#include "app/ErrorReport.h"
+#include "ui/ErrorReport.h"
 #include "app/GridSave.h"
-#include "app/StringGrid.h"
+#include "ui/StringGrid.h"
 #include "store/Database.h"
 #include "store/Statement.h"
 #include "store/Transaction.h"
@@ -113,7 +113,7 @@ class GridSaveTest : public QObject {
     std::unique_ptr<TestSupport::ProgramDir> dir;
     std::unique_ptr<ScriptedDialogs> dialogs;
     std::unique_ptr<Database> db;
-    std::unique_ptr<TStringGrid> grid;
+    std::unique_ptr<StringGrid> grid;
     Window window;
     bool busyAtMessage = false;
 
@@ -148,7 +148,7 @@ private slots:
         dialogs->onCall = [this](const ScriptedDialogs::Call&) { busyAtMessage = window.busy; };
         db = std::make_unique<Database>();
         QVERIFY2(db->open(dir->path()), qPrintable(db->errorText()));
-        grid = std::make_unique<TStringGrid>();
+        grid = std::make_unique<StringGrid>();
         window = Window();
         busyAtMessage = false;
     }
@@ -463,10 +463,10 @@ private slots:
         GridSave::N2Click(*grid);
 
         QCOMPARE(messages(), refused ? QStringList{"提示: 标题栏不能删除！"} : QStringList());
-        QCOMPARE(grid->RowCount(), 6);
-        QCOMPARE(grid->Cells(1, 0), kSensorTitles[1]);
+        QCOMPARE(grid->gridRowCount(), 6);
+        QCOMPARE(grid->cell(1, 0), kSensorTitles[1]);
         for (int r = 1; r <= 5; ++r)
-            QCOMPARE(grid->grid().Row(r).join("").isEmpty(), blanked.contains(r));
+            QCOMPARE(grid->grid().rowTexts(r).join("").isEmpty(), blanked.contains(r));
     }
 };
 

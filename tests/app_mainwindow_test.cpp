@@ -1,6 +1,6 @@
 #include "app/Application.h"
-#include "app/SettingsFile.h"
-#include "app/SheetExport.h"
+#include "common/SettingsFile.h"
+#include "ui/SheetExport.h"
 #include "app/TFrmMain.h"
 #include "store/Database.h"
 #include "support/TestSupport.h"
@@ -94,10 +94,10 @@ private slots:
         QVERIFY(dialogs->calls.isEmpty());
         QVERIFY(QFile::exists(dir->file("data.db")));
         QVERIFY(!QFile::exists(dir->file(kIni))); // nothing written until the user chooses
-        QCOMPARE(w->StringGrid2->ColCount(), 10);
-        QCOMPARE(w->StringGrid2->RowCount(), 5);
-        QCOMPARE(w->StringGrid2->Cells(2, 0), QString("                 时间"));
-        QCOMPARE(w->StringGrid2->ColWidth(2), 140);
+        QCOMPARE(w->StringGrid2->colCount(), 10);
+        QCOMPARE(w->StringGrid2->gridRowCount(), 5);
+        QCOMPARE(w->StringGrid2->cell(2, 0), QString("                 时间"));
+        QCOMPARE(w->StringGrid2->colWidth(2), 140);
     }
 
     // Each step: the box the user changes, how, and the enabling it leaves.

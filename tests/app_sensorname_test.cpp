@@ -1,7 +1,7 @@
-#include "app/Clock.h"
-#include "app/ErrorReport.h"
-#include "app/SettingsFile.h"
-#include "app/SheetExport.h"
+#include "common/Clock.h"
+#include "ui/ErrorReport.h"
+#include "common/SettingsFile.h"
+#include "ui/SheetExport.h"
 #include "app/TfrmSensorName.h"
 #include "store/Database.h"
 #include "store/Statement.h"
@@ -119,14 +119,14 @@ private slots:
         QCOMPARE(w->size(), QSize(346, 512));
         QCOMPARE(w->windowTitle(), caption);
         QVERIFY(w->isModal());
-        TStringGrid& g = *w->StringGrid1;
-        QCOMPARE(g.RowCount(), rows);
-        QCOMPARE(g.grid().Row(0), titles);
-        QCOMPARE((QList<int>{g.ColWidth(0), g.ColWidth(1), g.ColWidth(2)}),
+        StringGrid& g = *w->StringGrid1;
+        QCOMPARE(g.gridRowCount(), rows);
+        QCOMPARE(g.grid().rowTexts(0), titles);
+        QCOMPARE((QList<int>{g.colWidth(0), g.colWidth(1), g.colWidth(2)}),
                  (QList<int>{40, 100, 160}));
         for (int r = 1; r < rows; ++r) {
-            QCOMPARE(g.Cells(0, r), QString::number(r));
-            QVERIFY(g.Cells(1, r).isEmpty() && g.Cells(2, r).isEmpty());
+            QCOMPARE(g.cell(0, r), QString::number(r));
+            QVERIFY(g.cell(1, r).isEmpty() && g.cell(2, r).isEmpty());
         }
         // Number and name are typed in; the row numbers are not.
         QVERIFY(!(g.grid().flags(g.grid().index(0, 0)) & Qt::ItemIsEditable));
@@ -161,13 +161,13 @@ private slots:
         QVERIFY(settings->replaceSection(mode == 1 ? kSensors : kBoreholes, entries));
         QVERIFY(settings->replaceSection(mode == 1 ? kBoreholes : kSensors, {{"99", "另一节"}}));
         auto w = open(mode);
-        const TStringGrid& g = *w->StringGrid1;
+        const StringGrid& g = *w->StringGrid1;
         for (auto it = shown.cbegin(); it != shown.cend(); ++it)
-            QCOMPARE((QPair<QString, QString>{g.Cells(1, it.key()), g.Cells(2, it.key())}),
+            QCOMPARE((QPair<QString, QString>{g.cell(1, it.key()), g.cell(2, it.key())}),
                      it.value());
         int filled = 0;
-        for (int r = 1; r < g.RowCount(); ++r)
-            filled += g.Cells(1, r).isEmpty() ? 0 : 1;
+        for (int r = 1; r < g.gridRowCount(); ++r)
+            filled += g.cell(1, r).isEmpty() ? 0 : 1;
         QCOMPARE(filled, filledRows);
     }
 
@@ -203,7 +203,7 @@ private slots:
         setMa({"旧孔|000001"});
         QVERIFY(settings->replaceSection(mode == 1 ? kSensors : kBoreholes, before));
         auto w = open(mode);
-        for (int r = 1; r < w->StringGrid1->RowCount(); ++r)
+        for (int r = 1; r < w->StringGrid1->gridRowCount(); ++r)
             for (int c : {1, 2})
                 w->StringGrid1->setCell(c, r, QString());
         for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
@@ -231,7 +231,7 @@ private slots:
     void typedEditIsSaved() {
         auto w = open(1);
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        TStringGrid& g = *w->StringGrid1;
+        StringGrid& g = *w->StringGrid1;
         g.setCell(2, 1, "锚索");
         const QModelIndex cell = g.grid().index(0, 1);
         g.setCurrentIndex(cell); // opens the cell's editor, as a click does
@@ -325,11 +325,11 @@ private slots:
         QCOMPARE(dialogs->last().text, question);
         QCOMPARE(dialogs->last().caption, QString("提示信息"));
         QCOMPARE(dialogs->last().buttons, Dialogs::Buttons::YesNo);
-        const TStringGrid& g = *w->StringGrid1;
+        const StringGrid& g = *w->StringGrid1;
         QCOMPARE(settings->readSection(section).size(), yes ? 0 : 2);
-        QCOMPARE(g.Cells(1, 2), yes ? QString() : QString("000002"));
-        QCOMPARE(g.Cells(2, 1), yes ? QString() : QString("甲孔"));
-        QCOMPARE(g.Cells(0, 2), QString("2"));
+        QCOMPARE(g.cell(1, 2), yes ? QString() : QString("000002"));
+        QCOMPARE(g.cell(2, 1), yes ? QString() : QString("甲孔"));
+        QCOMPARE(g.cell(0, 2), QString("2"));
         // Neither ma nor other sections change; ma waits for the next save.
         QCOMPARE(ma(), QStringList{"甲孔|000001"});
         QCOMPARE(settings->readString("开启参数", "仪器类型"), QString("QLTV-180RS综合测试仪"));

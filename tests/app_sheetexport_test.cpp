@@ -1,6 +1,6 @@
-#include "app/Clock.h"
-#include "app/ErrorReport.h"
-#include "app/SheetExport.h"
+#include "common/Clock.h"
+#include "ui/ErrorReport.h"
+#include "ui/SheetExport.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

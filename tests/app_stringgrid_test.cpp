@@ -1,4 +1,4 @@
-#include "app/StringGrid.h"
+#include "ui/StringGrid.h"
 
 #include <QHeaderView>
 #include <QtTest>
@@ -9,75 +9,71 @@ class StringGridTest : public QObject {
     Q_OBJECT
 private slots:
     void cellsMapToTitleRowAndModelRows() {
-        TStringGrid g;
+        StringGrid g;
         g.setLayout({"序号", "时间"}, {40, 140});
-        g.setRowCount(3);
+        g.setGridRowCount(3);
         g.setCell(1, 2, "2018-09-04");
         QCOMPARE(g.model()->rowCount(), 2);
         QCOMPARE(g.model()->headerData(1, Qt::Horizontal).toString(), QString("时间"));
         QCOMPARE(g.model()->index(1, 1).data().toString(), QString("2018-09-04"));
-        QCOMPARE(g.ColWidth(1), 140);
+        QCOMPARE(g.colWidth(1), 140);
         // Out-of-range reads are empty and writes are ignored, never a crash.
-        QCOMPARE(g.Cells(5, 9), QString());
+        QCOMPARE(g.cell(5, 9), QString());
         g.setCell(5, 9, "x");
     }
 
     void resizeKeepsCellsThatStillFit() {
-        TStringGrid g;
+        StringGrid g;
         g.setColCount(3);
-        g.setRowCount(3);
+        g.setGridRowCount(3);
         g.setCell(2, 2, "c");
         g.setCell(0, 1, "a");
         g.setColCount(2);
-        QCOMPARE(g.Cells(0, 1), QString("a"));
+        QCOMPARE(g.cell(0, 1), QString("a"));
         g.setColCount(3);
-        QCOMPARE(g.Cells(2, 2), QString()); // dropped with the column
-        g.setRowCount(65);
-        QCOMPARE(g.Cells(0, 1), QString("a"));
-        QCOMPARE(g.RowCount(), 65);
+        QCOMPARE(g.cell(2, 2), QString()); // dropped with the column
+        g.setGridRowCount(65);
+        QCOMPARE(g.cell(0, 1), QString("a"));
+        QCOMPARE(g.gridRowCount(), 65);
     }
 
-    void bulkFillAndDeleteRow() {
-        TStringGrid g;
+    void bulkFillAndClear() {
+        StringGrid g;
         g.setLayout({"a", "b"}, {});
         g.grid().setDataRows({{"1", "x"}, {"2", "y"}, {"3"}});
-        QCOMPARE(g.RowCount(), 4);
-        QCOMPARE(g.Cells(0, 0), QString("a"));
-        QCOMPARE(g.Cells(1, 3), QString());
-        g.grid().deleteRow(2);
-        QCOMPARE(g.RowCount(), 3);
-        QCOMPARE(g.grid().Row(2), (QStringList{"3", ""}));
-        g.grid().deleteRow(0); // the title row cannot be deleted
-        QCOMPARE(g.Cells(0, 0), QString("a"));
+        QCOMPARE(g.gridRowCount(), 4);
+        QCOMPARE(g.cell(0, 0), QString("a"));
+        QCOMPARE(g.cell(1, 3), QString());
+        QCOMPARE(g.grid().rowTexts(3), (QStringList{"3", ""}));
         g.grid().clearDataRows();
-        QCOMPARE(g.Cells(0, 1), QString());
-        QCOMPARE(g.Cells(1, 0), QString("b"));
+        QCOMPARE(g.cell(0, 1), QString());
+        QCOMPARE(g.cell(1, 0), QString("b"));
     }
 
     void selectedRowRange() {
-        TStringGrid g;
+        StringGrid g;
         g.setColCount(3);
-        g.setRowCount(10);
+        g.setGridRowCount(10);
         g.selectRows(3, 6);
         QCOMPARE(g.selectedRows(), (QPair<int, int>(3, 6)));
-        QCOMPARE(g.Row(), 3);
+        QCOMPARE(g.currentGridRow(), 3);
     }
 
     void editableOnlyWhenAsked() {
-        TStringGrid g;
+        StringGrid g;
         g.setColCount(3);
-        g.setRowCount(3);
+        g.setGridRowCount(3);
         const QModelIndex cell = g.model()->index(0, 1);
         QVERIFY(!(g.model()->flags(cell) & Qt::ItemIsEditable));
         g.setEditable(true);
         QVERIFY(g.model()->flags(cell) & Qt::ItemIsEditable);
         QVERIFY(!(g.model()->flags(g.model()->index(0, 0)) & Qt::ItemIsEditable));
         QVERIFY(g.model()->setData(cell, "12", Qt::EditRole));
-        QCOMPARE(g.Cells(1, 1), QString("12"));
+        QCOMPARE(g.cell(1, 1), QString("12"));
     }
 
     void sixtyThousandRowsShowWithoutMeasuringEveryRow() {
-        TStringGrid g;
+        StringGrid g;
         g.setColCount(10);
         QList<QStringList> rows;
         for (int i = 0; i < 60000; ++i)
@@ -87,7 +83,7 @@ private slots:
         g.show();
         g.scrollToBottom();
         QCOMPARE(g.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
-        QCOMPARE(g.Cells(0, 60000), QString("60000"));
+        QCOMPARE(g.cell(0, 60000), QString("60000"));
     }
 };
 

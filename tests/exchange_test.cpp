@@ -2,8 +2,8 @@
 // the instrument simulator on a pseudo-terminal, with shortened timers.
 #include "InstrumentSim.h"
 #include "app/Application.h"
-#include "app/Clock.h"
-#include "app/SettingsFile.h"
+#include "common/Clock.h"
+#include "common/SettingsFile.h"
 #include "app/TFrmMain.h"
 #include "store/Database.h"
 #include "store/StoreTime.h"
@@ -73,8 +73,8 @@ class ExchangeTest : public QObject {
     }
     QList<QStringList> gridRows() {
         QList<QStringList> rows;
-        for (int r = 1; r < w->StringGrid2->RowCount(); ++r)
-            rows << w->StringGrid2->grid().Row(r);
+        for (int r = 1; r < w->StringGrid2->gridRowCount(); ++r)
+            rows << w->StringGrid2->grid().rowTexts(r);
         return rows;
     }
     void storeAliases(const QString& section, const simgen::Aliases& aliases) {
@@ -169,7 +169,7 @@ private slots:
                                             probe == "埋入式水平尺" ? simgen::Probe::EmbeddedRuler
                                                                     : simgen::Probe::Sliding,
                                             2, 2026);
-        QCOMPARE(w->StringGrid2->ColCount(), columns);
+        QCOMPARE(w->StringGrid2->colCount(), columns);
         QCOMPARE(gridRows(), rowsOf(expected.rows));
         QCOMPARE(w->Link().AnswerErrorCount, expected.answerErrors);
 
@@ -259,9 +259,9 @@ private slots:
             QCOMPARE(dialogs->last().caption, QString("提示"));
         }
         if (!confirm) { // refused after the grid was laid out and emptied
-            QCOMPARE(w->StringGrid2->RowCount(), 65);
-            QCOMPARE(w->StringGrid2->Cells(1, 1), QString());
-            QCOMPARE(w->StringGrid2->Cells(1, 0), QString("      传感器编号"));
+            QCOMPARE(w->StringGrid2->gridRowCount(), 65);
+            QCOMPARE(w->StringGrid2->cell(1, 1), QString());
+            QCOMPARE(w->StringGrid2->cell(1, 0), QString("      传感器编号"));
         }
         QTest::qWait(50);
         QVERIFY(sim->received().empty());
@@ -454,7 +454,7 @@ private slots:
         waitIdle();
         QCOMPARE(dialogs->last().text, QString("没有任何数据！"));
         QCOMPARE(dialogs->last().caption, QString("提示信息"));
-        QCOMPARE(w->StringGrid2->RowCount(), 1);
+        QCOMPARE(w->StringGrid2->gridRowCount(), 1);
     }
 
     void readClock_data() {

@@ -1,8 +1,8 @@
 // The value–time chart: geometry, colours, labels and grid checked at chosen pixels of the
 // drawn image, the degenerate charts, the read-out, and the chart as the window collects,
 // shows and saves it.
-#include "app/Clock.h"
-#include "app/SettingsFile.h"
+#include "common/Clock.h"
+#include "common/SettingsFile.h"
 #include "sensorquery/CurveChart.h"
 #include "sensorquery/TFrmqueryF.h"
 #include "store/Database.h"

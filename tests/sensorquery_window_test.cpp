@@ -1,8 +1,8 @@
 // The sensor query window's selection, period, table, deletion and export, on a real
 // database in a temporary program folder with scripted dialogs.
-#include "app/Clock.h"
-#include "app/SettingsFile.h"
-#include "app/SheetExport.h"
+#include "common/Clock.h"
+#include "common/SettingsFile.h"
+#include "ui/SheetExport.h"
 #include "sensorquery/SensorQuery.h"
 #include "sensorquery/TFrmqueryF.h"
 #include "store/Database.h"
@@ -68,8 +68,8 @@ class SensorQueryWindowTest : public QObject {
     }
     static QStringList column(const TFrmqueryF& w, int col) {
         QStringList out;
-        for (int r = 1; r < w.StringGrid1->RowCount(); ++r)
-            out << w.StringGrid1->Cells(col, r);
+        for (int r = 1; r < w.StringGrid1->gridRowCount(); ++r)
+            out << w.StringGrid1->cell(col, r);
         return out;
     }
     static void setPeriod(TFrmqueryF& w, const QString& start, const QString& end) {
@@ -124,10 +124,10 @@ private slots:
         }
         QCOMPARE(items, (QStringList{"南桩", "北桩", "3002", "3004"}));
         QCOMPARE(w->windowTitle(), QString("非测斜仪数据查询"));
-        QCOMPARE(w->StringGrid1->ColCount(), 10);
-        QCOMPARE(w->StringGrid1->Cells(1, 0), QString("         传感器编号"));
-        QCOMPARE(w->StringGrid1->ColWidth(1), 120);
-        QCOMPARE(w->StringGrid1->ColWidth(4), 100);
+        QCOMPARE(w->StringGrid1->colCount(), 10);
+        QCOMPARE(w->StringGrid1->cell(1, 0), QString("         传感器编号"));
+        QCOMPARE(w->StringGrid1->colWidth(1), 120);
+        QCOMPARE(w->StringGrid1->colWidth(4), 100);
         QVERIFY(w->RB2->isChecked());
         QCOMPARE(w->Edit3->text(), QString("℃"));
         QVERIFY(!w->tb_grid->isEnabled() && !w->tb_ZB->isEnabled() && !w->tb_save->isEnabled());
@@ -182,10 +182,10 @@ private slots:
         QCOMPARE(w->Edit1->text(), QString("με")); // the first number's units
         QCOMPARE(w->Edit2->text(), QString("kN"));
         w->BitDataClick();
-        QCOMPARE(w->StringGrid1->RowCount(), 7);
+        QCOMPARE(w->StringGrid1->gridRowCount(), 7);
         QCOMPARE(column(*w, 1), QStringList(6, "桩A"));
-        QCOMPARE(w->StringGrid1->Cells(2, 1), QString("2021-01-05 08:00:00"));
-        QCOMPARE(w->StringGrid1->Cells(5, 1), QString("1.0"));
+        QCOMPARE(w->StringGrid1->cell(2, 1), QString("2021-01-05 08:00:00"));
+        QCOMPARE(w->StringGrid1->cell(5, 1), QString("1.0"));
     }
 
     // A name whose key is written in another letter case than the stored number
@@ -197,7 +197,7 @@ private slots:
         auto w = open();
         tick(*w, "北桩");
         w->BitDataClick();
-        QCOMPARE(w->StringGrid1->RowCount(), 3);
+        QCOMPARE(w->StringGrid1->gridRowCount(), 3);
         QCOMPARE(column(*w, 1), QStringList(2, "北桩"));
     }
 
@@ -244,7 +244,7 @@ private slots:
             // A second press with nothing changed shows the table without querying.
             add("A", "2021-02-03 09:00:00");
             w->BitDataClick();
-            QCOMPARE(w->StringGrid1->RowCount(), 2);
+            QCOMPARE(w->StringGrid1->gridRowCount(), 2);
 
             w->RB1->click();
             QVERIFY(!rs.tableSwitch && rs.chartSwitch);
@@ -362,7 +362,7 @@ private slots:
         auto w = open();
         tick(*w, "北桩");
         w->BitDataClick();
-        QCOMPARE(w->StringGrid1->RowCount(), 6);
+        QCOMPARE(w->StringGrid1->gridRowCount(), 6);
         QCOMPARE(column(*w, 5), (QStringList{"1.1", "1.2", "1.3", "9.9", "1.4"}));
 
         w->StringGrid1->selectRows(2, 3);
@@ -374,7 +374,7 @@ private slots:
         QCOMPARE(count(), 5);
 
         w->ToolButton1Click(); // Yes
-        QCOMPARE(w->StringGrid1->RowCount(), 6);
+        QCOMPARE(w->StringGrid1->gridRowCount(), 6);
         QCOMPARE(column(*w, 5), (QStringList{"1.1", "", "", "9.9", "1.4"}));
         QCOMPARE(column(*w, 0), (QStringList{"1", "", "", "4", "5"}));
         db->OpenSQL1("select data1 from mc order by meatime,data1");
@@ -409,7 +409,7 @@ private slots:
         dialogs->clear();
         w->BitDataClick();
         QCOMPARE(dialogs->texts(), QStringList{"没有任何数据！"});
-        QCOMPARE(w->StringGrid1->Cells(1, 1), QString()); // emptied
+        QCOMPARE(w->StringGrid1->cell(1, 1), QString()); // emptied
     }
 
     void databaseErrorIsReportedAndStops() {

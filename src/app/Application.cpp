@@ -1,6 +1,6 @@
 #include "Application.h"
 
-#include "ErrorReport.h"
+#include "ui/ErrorReport.h"
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(ErrorReport::kAppTitle);

@@ -1,8 +1,8 @@
 #include "GridSave.h"
 
-#include "Dialogs.h"
-#include "ErrorReport.h"
-#include "StringGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/ErrorReport.h"
+#include "ui/StringGrid.h"
 #include "store/Database.h"
 #include "store/DbError.h"
 #include "store/Statement.h"
@@ -54,11 +54,11 @@ struct Snapshot {
 template <size_t N> Snapshot snapshotOf(const StringGridModel& grid, const int (&columns)[N]) {
     Snapshot s;
     s.width = int(N);
-    s.rows = std::max(grid.RowCount() - 1, 0);
+    s.rows = std::max(grid.gridRowCount() - 1, 0);
     s.cells.reserve(size_t(s.rows) * N);
     for (int r = 1; r <= s.rows; ++r)
         for (int c : columns)
-            s.cells.push_back(grid.Cells(c, r).trimmed());
+            s.cells.push_back(grid.cell(c, r).trimmed());
     return s;
 }
 
@@ -166,7 +166,7 @@ GridSave::GridSave(Database& db, Hooks hooks) : db_(db), hooks_(std::move(hooks)
 
 GridSave::Outcome GridSave::store(const StringGridModel& grid) {
     Outcome out;
-    out.target = targetFor(grid.ColCount());
+    out.target = targetFor(grid.colCount());
     if (g_saving) {
         out.result = Outcome::Result::Busy;
         return out;
@@ -252,8 +252,8 @@ GridSave::Outcome GridSave::SaveData(const StringGridModel& grid) {
     return out;
 }
 
-void GridSave::N2Click(TStringGrid& grid) {
-    if (grid.Row() < 1) {
+void GridSave::N2Click(StringGrid& grid) {
+    if (grid.currentGridRow() < 1) {
         Dialogs::get().info(kTitleRowText, kCaption);
         return;
     }
@@ -263,9 +263,9 @@ void GridSave::N2Click(TStringGrid& grid) {
         for (const QItemSelectionRange& range : sel->selection())
             ranges.append({range.top() + 1, range.bottom() + 1});
     } else {
-        ranges.append({grid.Row(), grid.Row()});
+        ranges.append({grid.currentGridRow(), grid.currentGridRow()});
     }
     for (const auto& [top, bottom] : ranges)
-        for (int r = std::max(top, 1); r <= bottom && r < grid.RowCount(); ++r)
-            grid.grid().setRow(r, {});
+        for (int r = std::max(top, 1); r <= bottom && r < grid.gridRowCount(); ++r)
+            grid.grid().setRowTexts(r, {});
 }

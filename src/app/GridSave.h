@@ -15,7 +15,7 @@
 
 class Database;
 class StringGridModel;
-class TStringGrid;
+class StringGrid;
 
 class GridSave {
 public:
@@ -77,7 +77,7 @@ public:
 
     // "删除该行": empties every cell of the selected rows; the rows stay as blank rows.
     // Without a current data row: "标题栏不能删除！" (caption "提示").
-    static void N2Click(TStringGrid& grid);
+    static void N2Click(StringGrid& grid);
 
 private:
     Database& db_;

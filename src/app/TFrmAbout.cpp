@@ -1,6 +1,6 @@
 #include "TFrmAbout.h"
 
-#include "ToolIcons.h"
+#include "ui/ToolIcons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

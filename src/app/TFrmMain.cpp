@@ -1,13 +1,13 @@
 #include "TFrmMain.h"
 
-#include "Dialogs.h"
-#include "ErrorReport.h"
+#include "ui/Dialogs.h"
+#include "ui/ErrorReport.h"
 #include "GridSave.h"
-#include "SettingsFile.h"
-#include "SheetExport.h"
+#include "common/SettingsFile.h"
+#include "ui/SheetExport.h"
 #include "TFrmAbout.h"
 #include "TfrmSensorName.h"
-#include "ToolIcons.h"
+#include "ui/ToolIcons.h"
 #include "link/ListSerialPorts.h"
 #include "sensorquery/TFrmqueryF.h"
 #include "store/Database.h"
@@ -118,7 +118,7 @@ void TFrmMain::FormCreate() {
                             "    传感器名称", "        数据1", "        单位1", "        数据2",
                             "        单位2", "        温度"},
                            {40, 76, 140, 90, 90, 80, 80, 80, 80, 80});
-    StringGrid2->setRowCount(5);
+    StringGrid2->setGridRowCount(5);
 
     settings_ = std::make_unique<SettingsFile>(programFolder_ + QStringLiteral("系统配置.ini"));
 
@@ -250,9 +250,9 @@ void TFrmMain::setControlsEnabled(bool enabled) {
 
 void TFrmMain::Excel2Click() {
     QList<QStringList> rows;
-    rows.reserve(StringGrid2->RowCount());
-    for (int r = 0; r < StringGrid2->RowCount(); ++r)
-        rows << StringGrid2->grid().Row(r);
+    rows.reserve(StringGrid2->gridRowCount());
+    for (int r = 0; r < StringGrid2->gridRowCount(); ++r)
+        rows << StringGrid2->grid().rowTexts(r);
     exportToSpreadsheet(downloadGridExport(rows));
 }
 
@@ -424,7 +424,7 @@ void TFrmMain::buildSelectionStrip() {
 }
 
 void TFrmMain::buildGrid() {
-    StringGrid2 = new TStringGrid(this);
+    StringGrid2 = new StringGrid(this);
     StringGrid2->setContextMenuPolicy(Qt::ActionsContextMenu);
     Excel2 = new QAction(QStringLiteral("生成Excel"), StringGrid2);
     N2 = new QAction(QStringLiteral("删除该行"), StringGrid2);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "StringGrid.h"
+#include "ui/StringGrid.h"
 #include "link/Exchange.h"
 
 class QAction;
@@ -72,7 +72,7 @@ public:
     QComboBox* ComboBox4 = nullptr;
     QPushButton* BitBtn1 = nullptr;
 
-    TStringGrid* StringGrid2 = nullptr;
+    StringGrid* StringGrid2 = nullptr;
     QAction* Excel2 = nullptr; // pop-up "生成Excel"
     QAction* N2 = nullptr;     // pop-up "删除该行"
     QLabel* Panel4 = nullptr;

@@ -1,9 +1,9 @@
 // The main window's side of the exchanges with the instruments: the download button,
 // the recording-box menu and how a running exchange shows itself.
-#include "Clock.h"
-#include "Dialogs.h"
-#include "ErrorReport.h"
-#include "SettingsFile.h"
+#include "common/Clock.h"
+#include "ui/Dialogs.h"
+#include "ui/ErrorReport.h"
+#include "common/SettingsFile.h"
 #include "TFrmMain.h"
 #include "link/DecodeGridLayouts.h"
 #include "store/StoreTime.h"
@@ -70,7 +70,7 @@ void TFrmMain::BitBtn1Click() {
 void TFrmMain::readdata(int kind) {
     StringGrid2->grid().clearDataRows();
     QCoreApplication::processEvents();
-    StringGrid2->setRowCount(65);
+    StringGrid2->setGridRowCount(65);
     const QString port = ComboBox1->currentText();
     if (port.trimmed().isEmpty()) {
         Dialogs::get().message(QStringLiteral("串口不能为空，请选择串口！"), kNotice);

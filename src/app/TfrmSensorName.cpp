@@ -1,9 +1,9 @@
 #include "TfrmSensorName.h"
 
-#include "Dialogs.h"
-#include "ErrorReport.h"
-#include "SettingsFile.h"
-#include "SheetExport.h"
+#include "ui/Dialogs.h"
+#include "ui/ErrorReport.h"
+#include "common/SettingsFile.h"
+#include "ui/SheetExport.h"
 #include "store/Database.h"
 #include "store/DbError.h"
 #include "store/Statement.h"
@@ -41,7 +41,7 @@ TfrmSensorName::TfrmSensorName(int aliasMode, Database& db, SettingsFile& settin
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    StringGrid1 = new TStringGrid(this);
+    StringGrid1 = new StringGrid(this);
     layout->addWidget(StringGrid1, 1);
 
     auto* bar = new QWidget(this);
@@ -80,10 +80,10 @@ void TfrmSensorName::FormCreate() {
         StringGrid1->setLayout({QStringLiteral(" 序号"), QStringLiteral("     测孔编号"),
                                 QStringLiteral("         测孔名称")},
                                {40, 100, 160});
-    StringGrid1->setRowCount(sensorMode() ? kSensorRows : kBoreholeRows);
+    StringGrid1->setGridRowCount(sensorMode() ? kSensorRows : kBoreholeRows);
     StringGrid1->setEditable(true);
     StringGrid1->setRowSelect(false);
-    for (int r = 1; r < StringGrid1->RowCount(); ++r)
+    for (int r = 1; r < StringGrid1->gridRowCount(); ++r)
         StringGrid1->setCell(0, r, QString::number(r));
 }
 
@@ -99,7 +99,7 @@ void TfrmSensorName::FormShow() {
     setWindowTitle(sensorMode() ? QStringLiteral("传感器名称设置")
                                 : QStringLiteral("测孔名称设置"));
     const QList<QPair<QString, QString>> entries = splitEntries(settings_.readSection(section()));
-    for (int i = 0; i < int(entries.size()) && i + 1 < StringGrid1->RowCount(); ++i) {
+    for (int i = 0; i < int(entries.size()) && i + 1 < StringGrid1->gridRowCount(); ++i) {
         StringGrid1->setCell(1, i + 1, entries[i].first);
         StringGrid1->setCell(2, i + 1, entries[i].second);
     }
@@ -107,9 +107,9 @@ void TfrmSensorName::FormShow() {
 
 void TfrmSensorName::BitBtn1Click() {
     QList<QPair<QString, QString>> entries; // number, name
-    for (int r = 1; r < StringGrid1->RowCount(); ++r) {
-        const QString number = StringGrid1->Cells(1, r).trimmed();
-        const QString name = StringGrid1->Cells(2, r).trimmed();
+    for (int r = 1; r < StringGrid1->gridRowCount(); ++r) {
+        const QString number = StringGrid1->cell(1, r).trimmed();
+        const QString name = StringGrid1->cell(2, r).trimmed();
         if (!number.isEmpty() && !name.isEmpty())
             entries.append({number, name});
     }
@@ -170,7 +170,7 @@ void TfrmSensorName::BitBtn2Click() {
         Dialogs::get().error(settings_.lastError(), kSettingsError);
         return;
     }
-    for (int r = 1; r < StringGrid1->RowCount(); ++r) {
+    for (int r = 1; r < StringGrid1->gridRowCount(); ++r) {
         StringGrid1->setCell(1, r, QString());
         StringGrid1->setCell(2, r, QString());
     }
@@ -178,9 +178,9 @@ void TfrmSensorName::BitBtn2Click() {
 
 void TfrmSensorName::Button1Click() {
     SheetExport e;
-    e.rows.reserve(StringGrid1->RowCount());
-    for (int r = 0; r < StringGrid1->RowCount(); ++r)
-        e.rows << StringGrid1->grid().Row(r);
+    e.rows.reserve(StringGrid1->gridRowCount());
+    for (int r = 0; r < StringGrid1->gridRowCount(); ++r)
+        e.rows << StringGrid1->grid().rowTexts(r);
     e.rowOffset = 1;
     e.columnFormat = {{1, kSheetTextFormat}, {2, kSheetTextFormat}};
     e.trimCells = false;

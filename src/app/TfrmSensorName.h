@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "StringGrid.h"
+#include "ui/StringGrid.h"
 
 class QPushButton;
 class Database;
@@ -28,7 +28,7 @@ public:
     // "传感器名称" or "测孔名称".
     QString section() const;
 
-    TStringGrid* StringGrid1 = nullptr;
+    StringGrid* StringGrid1 = nullptr;
     QPushButton* BitBtn1 = nullptr; // "保存"
     QPushButton* BitBtn2 = nullptr; // "清空"
     QPushButton* Button1 = nullptr; // "导出"

@@ -1,6 +1,6 @@
 #include "DecodeRecordingBox.h"
 
-#include "NumberText.h"
+#include "common/NumberText.h"
 
 #include <optional>
 

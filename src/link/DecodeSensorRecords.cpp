@@ -1,7 +1,7 @@
 #include "DecodeSensorRecords.h"
 
 #include "Bcd.h"
-#include "NumberText.h"
+#include "common/NumberText.h"
 
 #include <string_view>
 

@@ -2,7 +2,7 @@
 
 #include "Bcd.h"
 #include "DecodeGridLayouts.h"
-#include "NumberText.h"
+#include "common/NumberText.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "sensorquery/CurveChart.h"
 
-#include "link/NumberText.h"
+#include "common/NumberText.h"
 #include "store/StoreTime.h"
 
 #include <QFontMetrics>

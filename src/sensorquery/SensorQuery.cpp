@@ -1,6 +1,6 @@
 #include "sensorquery/SensorQuery.h"
 
-#include "app/SettingsFile.h"
+#include "common/SettingsFile.h"
 #include "sensorquery/CurveChart.h"
 #include "store/Database.h"
 #include "store/Statement.h"

@@ -1,10 +1,10 @@
 #include "sensorquery/TFrmqueryF.h"
 
-#include "app/Clock.h"
-#include "app/Dialogs.h"
-#include "app/ErrorReport.h"
-#include "app/SettingsFile.h"
-#include "app/SheetExport.h"
+#include "common/Clock.h"
+#include "ui/Dialogs.h"
+#include "ui/ErrorReport.h"
+#include "common/SettingsFile.h"
+#include "ui/SheetExport.h"
 #include "store/Database.h"
 #include "store/DbError.h"
 #include "store/StoreTime.h"
@@ -258,7 +258,7 @@ void TFrmqueryF::buildPages() {
     {
         auto* v = new QVBoxLayout(PageData);
         v->setContentsMargins(0, 0, 0, 0);
-        StringGrid1 = new TStringGrid(PageData);
+        StringGrid1 = new StringGrid(PageData);
         StringGrid1->setRowSelect(true);
         // One block of rows: the deletion takes the rows from the first selected to the
         // last, so a selection with gaps would delete rows the user did not pick.
@@ -328,7 +328,7 @@ void TFrmqueryF::FormCreate() {
 void TFrmqueryF::FormShow() {
     PageControl1->setCurrentWidget(PageData);
     StringGrid1->setLayout(kTitles, kWidths);
-    rowKeys_.assign(size_t(StringGrid1->RowCount()), RowKey{});
+    rowKeys_.assign(size_t(StringGrid1->gridRowCount()), RowKey{});
     tb_grid->setChecked(runState().grid);
     tb_ZB->setChecked(runState().readout);
     for (QAction* a : {tb_grid, tb_ZB, tb_save, tb_excel})
@@ -462,7 +462,7 @@ void TFrmqueryF::listData() {
     RunState& rs = runState();
     if (rs.tableSwitch) {
         StringGrid1->grid().clearDataRows();
-        rowKeys_.assign(size_t(StringGrid1->RowCount()), RowKey{});
+        rowKeys_.assign(size_t(StringGrid1->gridRowCount()), RowKey{});
 
         const SensorQuery::SensorNames names(settings_);
         QStringList numbers;
@@ -510,10 +510,10 @@ void TFrmqueryF::deleteRows() {
         return;
     auto [top, bottom] = StringGrid1->selectedRows();
     top = std::max(top, 1);
-    bottom = std::min(bottom, StringGrid1->RowCount() - 1);
+    bottom = std::min(bottom, StringGrid1->gridRowCount() - 1);
     if (bottom < top)
         return;
-    rowKeys_.resize(size_t(StringGrid1->RowCount()));
+    rowKeys_.resize(size_t(StringGrid1->gridRowCount()));
     // One transaction instead of a disk sync per reading; a failure keeps the readings
     // deleted before it, as statements run one by one would.
     Transaction tx(db_);
@@ -524,7 +524,7 @@ void TFrmqueryF::deleteRows() {
             if (key.valid)
                 deleter.remove(key.rowId, key.number, key.time);
             key = RowKey{};
-            StringGrid1->grid().setRow(r, {});
+            StringGrid1->grid().setRowTexts(r, {});
         }
     } catch (const DbError&) {
         tx.commit();
@@ -535,9 +535,9 @@ void TFrmqueryF::deleteRows() {
 
 void TFrmqueryF::tb_excelClick() {
     SheetExport e;
-    e.rows.reserve(StringGrid1->RowCount());
-    for (int r = 0; r < StringGrid1->RowCount(); ++r)
-        e.rows << StringGrid1->grid().Row(r);
+    e.rows.reserve(StringGrid1->gridRowCount());
+    for (int r = 0; r < StringGrid1->gridRowCount(); ++r)
+        e.rows << StringGrid1->grid().rowTexts(r);
     e.rowOffset = 1;
     e.trimCells = true;
     e.columnFormat.insert(1, kSheetTextFormat);

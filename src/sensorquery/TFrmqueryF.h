@@ -3,7 +3,7 @@
 // sees their readings as a table (which can be exported and pruned) or as value–time
 // curves. It borrows the main window's database connection and settings file; the main
 // window creates it per opening, shows it modally and destroys it on closing.
-#include "app/StringGrid.h"
+#include "ui/StringGrid.h"
 #include "sensorquery/CurveChart.h"
 #include "sensorquery/SensorQuery.h"
 
@@ -93,7 +93,7 @@ public:
     QStackedWidget* PageControl1 = nullptr;
     QWidget* PageData = nullptr; // page "data"
     QWidget* PageDraw = nullptr; // page "draw"
-    TStringGrid* StringGrid1 = nullptr;
+    StringGrid* StringGrid1 = nullptr;
     TChartImage* Image1 = nullptr;
     QLabel* LabelValue = nullptr; // coordinate read-out
     QLabel* LabelTime = nullptr;

@@ -2,7 +2,7 @@
 // Dialogs for tests: each call is recorded, and answered from a queue of scripted
 // answers (a missing answer is the default: Ok/Yes for boxes, the default text for
 // prompts, cancel for file and printer dialogs).
-#include "app/Dialogs.h"
+#include "ui/Dialogs.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 // sensor query window's curves of three sensors over a month.
 #include "InstrumentSim.h"
 #include "app/Application.h"
-#include "app/SettingsFile.h"
+#include "common/SettingsFile.h"
 #include "app/TFrmAbout.h"
 #include "app/TFrmMain.h"
 #include "app/TfrmSensorName.h"

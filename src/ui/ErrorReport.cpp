@@ -1,6 +1,6 @@
 #include "ErrorReport.h"
 
-#include "Dialogs.h"
+#include "ui/Dialogs.h"
 #include "store/DbError.h"
 
 void ErrorReport::show(const QString& text) { Dialogs::get().error(text, kAppTitle); }

@@ -32,11 +32,11 @@ void StringGridModel::resize(int cols, int rows) {
 void StringGridModel::setColCount(int n) {
     resize(n, rows_);
 }
-void StringGridModel::setRowCount(int n) {
+void StringGridModel::setGridRowCount(int n) {
     resize(cols_, n);
 }
 
-QString StringGridModel::Cells(int col, int row) const {
+QString StringGridModel::cell(int col, int row) const {
     if (col < 0 || row < 0 || col >= cols_ || row >= rows_)
         return {};
     return at(col, row);
@@ -52,7 +52,7 @@ void StringGridModel::setCell(int col, int row, const QString& text) {
         emit dataChanged(index(row - 1, col), index(row - 1, col));
 }
 
-QStringList StringGridModel::Row(int row) const {
+QStringList StringGridModel::rowTexts(int row) const {
     QStringList out;
     if (row < 0 || row >= rows_)
         return out;
@@ -62,7 +62,7 @@ QStringList StringGridModel::Row(int row) const {
     return out;
 }
 
-void StringGridModel::setRow(int row, const QStringList& texts) {
+void StringGridModel::setRowTexts(int row, const QStringList& texts) {
     if (row < 0 || row >= rows_)
         return;
     for (int c = 0; c < cols_; ++c)
@@ -88,16 +88,6 @@ void StringGridModel::setDataRows(const QList<QStringList>& rows) {
     cells_.swap(next);
     rows_ = n;
     endResetModel();
-}
-
-void StringGridModel::deleteRow(int row) {
-    if (row < 1 || row >= rows_)
-        return;
-    beginRemoveRows({}, row - 1, row - 1);
-    auto first = cells_.begin() + ptrdiff_t(row) * cols_;
-    cells_.erase(first, first + cols_);
-    --rows_;
-    endRemoveRows();
 }
 
 void StringGridModel::clearDataRows() {
@@ -158,7 +148,7 @@ Qt::ItemFlags StringGridModel::flags(const QModelIndex& index) const {
     return f;
 }
 
-TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), model_(new StringGridModel(this)) {
+StringGrid::StringGrid(QWidget* parent) : QTableView(parent), model_(new StringGridModel(this)) {
     setModel(model_);
     verticalHeader()->hide();
     // Fixed row heights keep scrolling through 60,000 rows cheap: the view never
@@ -175,48 +165,48 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), model_(new Strin
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 }
 
-void TStringGrid::setColWidth(int col, int px) {
+void StringGrid::setColWidth(int col, int px) {
     horizontalHeader()->resizeSection(col, px);
 }
 
-int TStringGrid::ColWidth(int col) const {
+int StringGrid::colWidth(int col) const {
     return horizontalHeader()->sectionSize(col);
 }
 
-void TStringGrid::setLayout(const QStringList& titles, const QList<int>& widths) {
+void StringGrid::setLayout(const QStringList& titles, const QList<int>& widths) {
     setColCount(int(titles.size()));
-    model_->setRow(0, titles);
-    for (int c = 0; c < int(widths.size()) && c < ColCount(); ++c)
+    model_->setRowTexts(0, titles);
+    for (int c = 0; c < int(widths.size()) && c < colCount(); ++c)
         setColWidth(c, widths[c]);
 }
 
-void TStringGrid::setEditable(bool editable) {
+void StringGrid::setEditable(bool editable) {
     model_->setEditable(editable);
     setEditTriggers(editable ? QAbstractItemView::AllEditTriggers
                              : QAbstractItemView::NoEditTriggers);
 }
 
-void TStringGrid::setRowSelect(bool rows) {
+void StringGrid::setRowSelect(bool rows) {
     setSelectionBehavior(rows ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
     setSelectionMode(rows ? QAbstractItemView::ExtendedSelection
                           : QAbstractItemView::ContiguousSelection);
 }
 
-int TStringGrid::Row() const {
+int StringGrid::currentGridRow() const {
     QModelIndex i = currentIndex();
     return i.isValid() ? i.row() + 1 : 0;
 }
 
-void TStringGrid::setRow(int row) {
-    if (row >= 1 && row < RowCount())
+void StringGrid::setCurrentGridRow(int row) {
+    if (row >= 1 && row < gridRowCount())
         setCurrentIndex(model_->index(row - 1, std::max(currentIndex().column(), 0)));
 }
 
-QPair<int, int> TStringGrid::selectedRows() const {
+QPair<int, int> StringGrid::selectedRows() const {
     // Ranges, not indexes: a whole download selected is 600,000 indexes.
     const QItemSelection sel = selectionModel()->selection();
     if (sel.isEmpty()) {
-        int r = Row();
+        int r = currentGridRow();
         return {r, r};
     }
     int top = sel.first().top(), bottom = sel.first().bottom();
@@ -227,10 +217,10 @@ QPair<int, int> TStringGrid::selectedRows() const {
     return {top + 1, bottom + 1};
 }
 
-void TStringGrid::selectRows(int top, int bottom) {
-    if (top < 1 || bottom < top || bottom >= RowCount())
+void StringGrid::selectRows(int top, int bottom) {
+    if (top < 1 || bottom < top || bottom >= gridRowCount())
         return;
-    QItemSelection sel(model_->index(top - 1, 0), model_->index(bottom - 1, ColCount() - 1));
+    QItemSelection sel(model_->index(top - 1, 0), model_->index(bottom - 1, colCount() - 1));
     selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
     selectionModel()->setCurrentIndex(model_->index(top - 1, 0), QItemSelectionModel::NoUpdate);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A string grid addressed like the classic one: Cells(col, row), row 0 the fixed
+// A string grid addressed like the classic one: cell(col, row), row 0 the fixed
 // title row, column 0 the fixed index column. The cells live in one flat vector
 // behind a model, so tens of thousands of rows scroll smoothly and bulk fills cost
 // one model reset instead of a signal per cell.
@@ -13,19 +13,17 @@ class StringGridModel : public QAbstractTableModel {
 public:
     explicit StringGridModel(QObject* parent = nullptr);
 
-    int ColCount() const { return cols_; }
-    int RowCount() const { return rows_; }
+    int colCount() const { return cols_; }
+    int gridRowCount() const { return rows_; }
     void setColCount(int n);
-    void setRowCount(int n);
-    QString Cells(int col, int row) const;
+    void setGridRowCount(int n);
+    QString cell(int col, int row) const;
     void setCell(int col, int row, const QString& text);
     // Grid row `row` as texts, one per column.
-    QStringList Row(int row) const;
-    void setRow(int row, const QStringList& texts);
+    QStringList rowTexts(int row) const;
+    void setRowTexts(int row, const QStringList& texts);
     // Replaces every row below the title row by `rows` (grid rows 1..n), in one reset.
     void setDataRows(const QList<QStringList>& rows);
-    // Removes grid row `row` (>= 1), moving the rows below it up.
-    void deleteRow(int row);
     // Empties every cell of rows >= 1 (titles stay).
     void clearDataRows();
     void setEditable(bool editable) { editable_ = editable; }
@@ -51,22 +49,22 @@ private:
     std::vector<QString> cells_;
 };
 
-class TStringGrid : public QTableView {
+class StringGrid : public QTableView {
     Q_OBJECT
 public:
-    explicit TStringGrid(QWidget* parent = nullptr);
+    explicit StringGrid(QWidget* parent = nullptr);
 
     StringGridModel& grid() { return *model_; }
     const StringGridModel& grid() const { return *model_; }
 
-    int ColCount() const { return model_->ColCount(); }
-    int RowCount() const { return model_->RowCount(); }
+    int colCount() const { return model_->colCount(); }
+    int gridRowCount() const { return model_->gridRowCount(); }
     void setColCount(int n) { model_->setColCount(n); }
-    void setRowCount(int n) { model_->setRowCount(n); }
-    QString Cells(int col, int row) const { return model_->Cells(col, row); }
+    void setGridRowCount(int n) { model_->setGridRowCount(n); }
+    QString cell(int col, int row) const { return model_->cell(col, row); }
     void setCell(int col, int row, const QString& text) { model_->setCell(col, row, text); }
     void setColWidth(int col, int px);
-    int ColWidth(int col) const;
+    int colWidth(int col) const;
     // Sets the column count, titles (row 0) and widths in one go.
     void setLayout(const QStringList& titles, const QList<int>& widths);
 
@@ -76,9 +74,9 @@ public:
     void setRowSelect(bool rows);
 
     // Current grid row (>= 1), or 0 when no data row is current.
-    int Row() const;
-    void setRow(int row);
-    // First and last selected grid rows; both equal Row() with a single selection.
+    int currentGridRow() const;
+    void setCurrentGridRow(int row);
+    // First and last selected grid rows; both equal currentGridRow() with a single selection.
     QPair<int, int> selectedRows() const;
     void selectRows(int top, int bottom);
 

@@ -1,8 +1,8 @@
 #include "SheetExport.h"
 
-#include "Clock.h"
-#include "Dialogs.h"
-#include "ErrorReport.h"
+#include "common/Clock.h"
+#include "ui/Dialogs.h"
+#include "ui/ErrorReport.h"
 
 #include <QDesktopServices>
 #include <QDir>
