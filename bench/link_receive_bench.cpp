@@ -54,21 +54,21 @@ public:
 // per byte, and the quiet-line timer restarted by every chunk.
 class Receiver : public QObject {
 public:
-    std::vector<qint32> ReceiveBuffer = std::vector<qint32>(kDownloadBytes);
-    int ReceiveCount = 0;
+    std::vector<qint32> received = std::vector<qint32>(kDownloadBytes);
+    int receivedCount = 0;
     int chunks = 0;
-    QTimer Timer1;
+    QTimer quietTimer;
     QEventLoop* done = nullptr;
 
-    Receiver() { Timer1.setInterval(5000); }
+    Receiver() { quietTimer.setInterval(5000); }
 
-    void Comm1ReceiveData(QObject*, const quint8* Buffer, quint16 BufferLength) {
+    void onData(const QByteArray& chunk) {
         ++chunks;
-        for (int i = 0; i < BufferLength && ReceiveCount < kDownloadBytes; ++i)
-            ReceiveBuffer[size_t(ReceiveCount++)] = Buffer[i];
-        Timer1.stop();
-        Timer1.start();
-        if (ReceiveCount == kDownloadBytes && done)
+        for (qsizetype i = 0; i < chunk.size() && receivedCount < kDownloadBytes; ++i)
+            received[size_t(receivedCount++)] = quint8(chunk[i]);
+        quietTimer.stop();
+        quietTimer.start();
+        if (receivedCount == kDownloadBytes && done)
             done->quit();
     }
 };
@@ -97,18 +97,16 @@ void BM_ReceiveDownload(benchmark::State& state) {
             return;
         }
         TComm comm;
-        comm.setCommName(QString::fromLocal8Bit(name));
+        comm.setPortName(QString::fromLocal8Bit(name));
         comm.setBaudRate(19200);
-        comm.setOutx_XonXoffFlow(false);
-        comm.setInx_XonXoffFlow(false);
+        comm.setOutxXonXoffFlow(false);
+        comm.setInxXonXoffFlow(false);
         comm.setXonChar(0);
         comm.setXoffChar(0);
         comm.setReadIntervalTimeout(10);
         Receiver receiver;
-        comm.OnReceiveData = [&receiver](QObject* s, const quint8* b, quint16 n) {
-            receiver.Comm1ReceiveData(s, b, n);
-        };
-        comm.OpenPort();
+        QObject::connect(&comm, &TComm::dataReceived, &receiver, &Receiver::onData);
+        comm.openPort();
         QEventLoop loop;
         receiver.done = &loop;
         app->watched = &comm;
@@ -139,10 +137,10 @@ void BM_ReceiveDownload(benchmark::State& state) {
         cpuMs = std::max(cpuMs, cpu * 1000);
         worstPct = std::max(worstPct, std::max(busy, cpu) / kLineSeconds * 100);
         chunks = receiver.chunks;
-        if (receiver.ReceiveCount != kDownloadBytes ||
-            receiver.ReceiveBuffer[kDownloadBytes - 1] != quint8(download.back()))
+        if (receiver.receivedCount != kDownloadBytes ||
+            receiver.received[kDownloadBytes - 1] != quint8(download.back()))
             state.SkipWithError("download arrived incomplete or changed");
-        comm.ClosePort();
+        comm.closePort();
         ::close(master);
         ::close(slave);
     }

@@ -1,10 +1,10 @@
-#include "ui/ErrorReport.h"
 #include "app/GridSave.h"
-#include "ui/StringGrid.h"
 #include "store/Database.h"
 #include "store/Statement.h"
 #include "store/Transaction.h"
 #include "support/TestSupport.h"
+#include "ui/ErrorReport.h"
+#include "ui/StringGrid.h"
 
 #include <QItemSelectionModel>
 #include <QtTest>
@@ -132,7 +132,7 @@ class GridSaveTest : public QObject {
         fill(titles, rows);
     }
     GridSave::Outcome runSave(int every = GridSave::kProgressEvery) {
-        return GridSave(*db, window.hooks(every)).SaveData(grid->grid());
+        return GridSave(*db, window.hooks(every)).save(grid->grid());
     }
     QStringList messages() const {
         QStringList out;
@@ -368,7 +368,7 @@ private slots:
         saving.setBusyTimeout(50);
         QVERIFY(saving.openFile(db->filePath()));
         fill(10, {S("00000001", "2018-09-04 10:30:15", "1")});
-        const GridSave::Outcome out = GridSave(saving, window.hooks()).SaveData(grid->grid());
+        const GridSave::Outcome out = GridSave(saving, window.hooks()).save(grid->grid());
         QCOMPARE(out.result, GridSave::Outcome::Result::Failed);
         QCOMPARE(messages(), QStringList{ErrorReport::kAppTitle + ": database is locked"});
         QVERIFY(!window.busy);
@@ -410,7 +410,7 @@ private slots:
         Window inner;
         QList<GridSave::Outcome::Result> nested;
         window.onProgress = [&] {
-            nested << GridSave(*db, inner.hooks()).SaveData(grid->grid()).result;
+            nested << GridSave(*db, inner.hooks()).save(grid->grid()).result;
         };
         QCOMPARE(runSave(10).stored, 20);
         QCOMPARE(nested, (QList<GridSave::Outcome::Result>{GridSave::Outcome::Result::Busy,
@@ -460,7 +460,7 @@ private slots:
             model->setCurrentIndex(grid->grid().index(selection.last().first - 1, 0),
                                    QItemSelectionModel::NoUpdate);
 
-        GridSave::N2Click(*grid);
+        GridSave::blankSelectedRows(*grid);
 
         QCOMPARE(messages(), refused ? QStringList{"提示: 标题栏不能删除！"} : QStringList());
         QCOMPARE(grid->gridRowCount(), 6);

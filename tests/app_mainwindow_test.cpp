@@ -1,9 +1,10 @@
 #include "app/Application.h"
+#include "app/MainWindow.h"
 #include "common/SettingsFile.h"
-#include "ui/SheetExport.h"
-#include "app/TFrmMain.h"
 #include "store/Database.h"
+#include "support/MainWindowUi.h"
 #include "support/TestSupport.h"
+#include "ui/SheetExport.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -17,6 +18,8 @@
 #include <QToolTip>
 #include <QtTest>
 #include <memory>
+
+using TestSupport::ui;
 
 namespace {
 const QString kInclinometer = "QLTV-5200综合测斜仪";
@@ -34,12 +37,12 @@ struct Enabled {
     bool dataType, probe, lValue, lLabel;
     bool operator==(const Enabled&) const = default;
 };
-Enabled enabledOf(const TFrmMain& w) {
+Enabled enabledOf(const MainWindow& w) {
     // A label and its box always move together, except the L value label at start.
-    Q_ASSERT(w.Label3->isEnabled() == w.ComboBox3->isEnabled());
-    Q_ASSERT(w.Label5->isEnabled() == w.ComboBox5->isEnabled());
-    return {w.ComboBox3->isEnabled(), w.ComboBox5->isEnabled(), w.ComboBox4->isEnabled(),
-            w.Label4->isEnabled()};
+    Q_ASSERT(ui(w).dataTypeLabel->isEnabled() == ui(w).dataTypeBox->isEnabled());
+    Q_ASSERT(ui(w).probeLabel->isEnabled() == ui(w).probeBox->isEnabled());
+    return {ui(w).dataTypeBox->isEnabled(), ui(w).probeBox->isEnabled(),
+            ui(w).lValueBox->isEnabled(), ui(w).lValueLabel->isEnabled()};
 }
 char* toString(const Enabled& e) {
     return qstrdup(QString("dataType=%1 probe=%2 lValue=%3 lLabel=%4")
@@ -64,8 +67,8 @@ class MainWindowTest : public QObject {
     std::unique_ptr<TestSupport::ProgramDir> dir;
     std::unique_ptr<ScriptedDialogs> dialogs;
 
-    std::unique_ptr<TFrmMain> start() {
-        auto w = std::make_unique<TFrmMain>(dir->path());
+    std::unique_ptr<MainWindow> start() {
+        auto w = std::make_unique<MainWindow>(dir->path());
         w->show();
         return w;
     }
@@ -86,18 +89,18 @@ private slots:
     void firstStartWithoutSettings() {
         auto w = start();
         QCOMPARE(w->windowTitle(), QString("仪器(改进型)数据下载软件"));
-        QCOMPARE(w->ComboBox2->currentText(), QString());
-        QCOMPARE(w->ComboBox3->currentText(), QString());
-        QCOMPARE(w->ComboBox5->currentText(), QString("滑动综合探头"));
-        QCOMPARE(w->ComboBox4->currentText(), QString("2"));
+        QCOMPARE(ui(*w).instrumentBox->currentText(), QString());
+        QCOMPARE(ui(*w).dataTypeBox->currentText(), QString());
+        QCOMPARE(ui(*w).probeBox->currentText(), QString("滑动综合探头"));
+        QCOMPARE(ui(*w).lValueBox->currentText(), QString("2"));
         QCOMPARE(enabledOf(*w), (Enabled{false, true, false, true}));
         QVERIFY(dialogs->calls.isEmpty());
         QVERIFY(QFile::exists(dir->file("data.db")));
         QVERIFY(!QFile::exists(dir->file(kIni))); // nothing written until the user chooses
-        QCOMPARE(w->StringGrid2->colCount(), 10);
-        QCOMPARE(w->StringGrid2->gridRowCount(), 5);
-        QCOMPARE(w->StringGrid2->cell(2, 0), QString("                 时间"));
-        QCOMPARE(w->StringGrid2->colWidth(2), 140);
+        QCOMPARE(ui(*w).downloadGrid->colCount(), 10);
+        QCOMPARE(ui(*w).downloadGrid->gridRowCount(), 5);
+        QCOMPARE(ui(*w).downloadGrid->cell(2, 0), QString("                 时间"));
+        QCOMPARE(ui(*w).downloadGrid->colWidth(2), 140);
     }
 
     // Each step: the box the user changes, how, and the enabling it leaves.
@@ -155,9 +158,9 @@ private slots:
         QFETCH(QString, probe);
         auto w = start();
         for (const QString& step : steps) {
-            QComboBox* box = step[0] == '2'   ? w->ComboBox2
-                             : step[0] == '3' ? w->ComboBox3
-                                              : w->ComboBox5;
+            QComboBox* box = step[0] == '2'   ? ui(*w).instrumentBox
+                             : step[0] == '3' ? ui(*w).dataTypeBox
+                                              : ui(*w).probeBox;
             const QString text = step.mid(2);
             if (step[1] == ':') {
                 pick(box, text);
@@ -167,32 +170,32 @@ private slots:
             }
         }
         QCOMPARE(enabledOf(*w), after);
-        QCOMPARE(w->ComboBox4->currentText(), lValue);
-        QCOMPARE(w->ComboBox3->currentText(), dataType);
-        QCOMPARE(w->ComboBox5->currentText(), probe);
+        QCOMPARE(ui(*w).lValueBox->currentText(), lValue);
+        QCOMPARE(ui(*w).dataTypeBox->currentText(), dataType);
+        QCOMPARE(ui(*w).probeBox->currentText(), probe);
     }
 
     void userChangesAreStoredAndRestored() {
         {
             auto w = start();
-            pick(w->ComboBox2, kInclinometer);
-            pick(w->ComboBox3, "非测斜数据");
+            pick(ui(*w).instrumentBox, kInclinometer);
+            pick(ui(*w).dataTypeBox, "非测斜数据");
             // Reset from code after the tester is chosen must not overwrite the user's choice.
-            pick(w->ComboBox2, kTester);
-            QCOMPARE(w->ComboBox3->currentText(), QString("测斜数据"));
+            pick(ui(*w).instrumentBox, kTester);
+            QCOMPARE(ui(*w).dataTypeBox->currentText(), QString("测斜数据"));
         }
         QCOMPARE(stored("仪器类型"), kTester);
         QCOMPARE(stored("数据类型"), QString("非测斜数据"));
         auto w = start();
-        QCOMPARE(w->ComboBox2->currentText(), kTester);
-        QCOMPARE(w->ComboBox3->currentText(), QString("非测斜数据"));
+        QCOMPARE(ui(*w).instrumentBox->currentText(), kTester);
+        QCOMPARE(ui(*w).dataTypeBox->currentText(), QString("非测斜数据"));
         QCOMPARE(enabledOf(*w), (Enabled{false, true, false, true}));
     }
 
     void typingStoresEveryKeystrokeAndRestoresInclinometer() {
         {
             auto w = start();
-            type(w->ComboBox2->lineEdit(), "A综合测斜仪");
+            type(ui(*w).instrumentBox->lineEdit(), "A综合测斜仪");
             QCOMPARE(stored("仪器类型"), QString("A综合测斜仪"));
         }
         auto w = start();
@@ -203,8 +206,8 @@ private slots:
         // A folder in the settings file's place fails every write, even for root.
         QVERIFY(QDir(dir->path()).mkdir(kIni));
         auto w = start();
-        pick(w->ComboBox2, kInclinometer);
-        pick(w->ComboBox3, "测斜数据");
+        pick(ui(*w).instrumentBox, kInclinometer);
+        pick(ui(*w).dataTypeBox, "测斜数据");
         QCOMPARE(dialogs->calls.size(), 1);
         QCOMPARE(dialogs->last().caption, QString("错误提示"));
         QCOMPARE(enabledOf(*w), (Enabled{true, true, false, true})); // the rules still ran
@@ -212,15 +215,15 @@ private slots:
 
     void exportEntriesWriteTheGrid() {
         auto w = start();
-        w->StringGrid2->setCell(1, 1, "0012");
+        ui(*w).downloadGrid->setCell(1, 1, "0012");
         QStringList opened;
         Spreadsheet::installOpener([&](const QString& path) {
             opened << path;
             return true;
         });
-        w->n_excel->trigger();
-        w->tb_excel->trigger();
-        w->Excel2->trigger();
+        ui(*w).exportAction->trigger();
+        ui(*w).exportTool->trigger();
+        ui(*w).gridExportAction->trigger();
         Spreadsheet::installOpener({});
         QCOMPARE(opened.size(), 3);
         QVERIFY(QFile::exists(opened[0]));
@@ -233,16 +236,16 @@ private slots:
         QTest::addColumn<QString>("windowClass");
         QTest::addColumn<QString>("caption");
         QTest::newRow("sensor names") << "N_othername"
-                                      << "TfrmSensorName"
+                                      << "AliasWindow"
                                       << "传感器名称设置";
         QTest::newRow("borehole names") << "N_holdset"
-                                        << "TfrmSensorName"
+                                        << "AliasWindow"
                                         << "测孔名称设置";
         QTest::newRow("sensor query") << "N_queryF"
                                       << "TFrmqueryF"
                                       << "";
         QTest::newRow("about") << "N_about"
-                               << "TFrmAbout"
+                               << "AboutWindow"
                                << "关于";
     }
     void entriesOpenTheirWindows() {
@@ -271,15 +274,17 @@ private slots:
 
     void toolButtonHints() {
         auto w = start();
-        const QList<QPair<QAction*, QString>> hints = {
-            {w->tb_save, "保存数据"},          {w->tb_excel, "导出EXCEL"},
-            {w->tb_dealCX, "测斜数据处理"},    {w->tb_queryF, "非测斜仪数据查询"},
-            {w->tb_OtherName, "编号别名设置"}, {w->tb_holdset, "测孔设置"},
-            {w->tb_show, "使用说明"}};
+        const QList<QPair<QAction*, QString>> hints = {{ui(*w).saveTool, "保存数据"},
+                                                       {ui(*w).exportTool, "导出EXCEL"},
+                                                       {ui(*w).processTool, "测斜数据处理"},
+                                                       {ui(*w).sensorQueryTool, "非测斜仪数据查询"},
+                                                       {ui(*w).sensorNamesTool, "编号别名设置"},
+                                                       {ui(*w).boreholesTool, "测孔设置"},
+                                                       {ui(*w).manualTool, "使用说明"}};
         for (const auto& [action, hint] : hints)
             QCOMPARE(action->toolTip(), hint);
         // "测斜数据查询" shows no hint at all, not even its caption.
-        QWidget* button = w->ToolBar1->widgetForAction(w->tb_queryCX);
+        QWidget* button = ui(*w).toolBar->widgetForAction(ui(*w).resultQueryTool);
         QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
         QVERIFY(QApplication::sendEvent(button, &help));
         QVERIFY(!QToolTip::isVisible());
@@ -287,7 +292,7 @@ private slots:
 
     void manualMissingIsReported() {
         auto w = start();
-        w->N_show->trigger();
+        ui(*w).manualAction->trigger();
         QCOMPARE(dialogs->calls.size(), 1);
         QCOMPARE(dialogs->last().text, QString("没安装PDF阅读器或者没有使用说明书，请检查！"));
         QCOMPARE(dialogs->last().caption, QString("错误提示"));
@@ -304,7 +309,7 @@ private slots:
         QCOMPARE(dialogs->calls.size(), 1);
         QCOMPARE(dialogs->last().icon, Dialogs::Icon::Error);
         QVERIFY(!dialogs->last().text.isEmpty());
-        QVERIFY(!w->Db().isOpen());
+        QVERIFY(!w->database().isOpen());
         w.reset();
         QFile f(dir->file("data.db"));
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -322,7 +327,7 @@ private slots:
                     QByteArray::fromHex("d0c5bac5d7d4b6afbcc7c2bcbad0"));
         }
         auto w = start();
-        QCOMPARE(w->ComboBox2->currentText(), kBox); // GBK key and value, no final newline
+        QCOMPARE(ui(*w).instrumentBox->currentText(), kBox); // GBK key and value, no final newline
     }
 };
 

@@ -2,11 +2,12 @@
 // the instrument simulator on a pseudo-terminal, with shortened timers.
 #include "InstrumentSim.h"
 #include "app/Application.h"
+#include "app/MainWindow.h"
 #include "common/Clock.h"
 #include "common/SettingsFile.h"
-#include "app/TFrmMain.h"
 #include "store/Database.h"
 #include "store/StoreTime.h"
+#include "support/MainWindowUi.h"
 #include "support/SimGenQt.h"
 #include "support/TestSupport.h"
 
@@ -17,6 +18,8 @@
 #include <QToolBar>
 #include <QtTest>
 #include <memory>
+
+using TestSupport::ui;
 
 using Sim = InstrumentSim;
 using SimGenQt::bytesOf;
@@ -33,48 +36,48 @@ class ExchangeTest : public QObject {
     std::unique_ptr<TestSupport::ProgramDir> dir;
     std::unique_ptr<ScriptedDialogs> dialogs;
     std::unique_ptr<Sim> sim;
-    std::unique_ptr<TFrmMain> w;
+    std::unique_ptr<MainWindow> w;
 
     void open(Sim::Options o) {
         sim = std::make_unique<Sim>(o);
         QVERIFY2(sim->start(), sim->error().c_str());
-        w = std::make_unique<TFrmMain>(dir->path());
+        w = std::make_unique<MainWindow>(dir->path());
         // Quiet time well above the simulator's gaps, so a loaded machine never
         // splits one answer into two.
-        w->Link().intervals = {600, 1500, 1500, 1500, 20};
-        w->ComboBox1->addItem(QString::fromStdString(sim->portPath()));
-        w->ComboBox1->setCurrentIndex(w->ComboBox1->count() - 1);
+        w->exchange().setIntervals({600, 1500, 1500, 1500, 20});
+        ui(*w).portBox->addItem(QString::fromStdString(sim->portPath()));
+        ui(*w).portBox->setCurrentIndex(ui(*w).portBox->count() - 1);
         w->show();
     }
     void choose(const QString& instrument, const QString& dataType = {},
                 const QString& probe = {}) {
-        w->ComboBox2->setCurrentText(instrument);
-        emit w->ComboBox2->textActivated(instrument);
+        ui(*w).instrumentBox->setCurrentText(instrument);
+        emit ui(*w).instrumentBox->textActivated(instrument);
         if (!dataType.isEmpty()) {
-            w->ComboBox3->setCurrentText(dataType);
-            emit w->ComboBox3->textActivated(dataType);
+            ui(*w).dataTypeBox->setCurrentText(dataType);
+            emit ui(*w).dataTypeBox->textActivated(dataType);
         }
         if (!probe.isEmpty()) {
-            w->ComboBox5->setCurrentText(probe);
-            emit w->ComboBox5->textActivated(probe);
+            ui(*w).probeBox->setCurrentText(probe);
+            emit ui(*w).probeBox->textActivated(probe);
         }
     }
     // Waits for the exchange to end and checks the window was given back.
     void waitIdle(int timeoutMs = 8000) {
-        QVERIFY(TestSupport::waitFor([&] { return w->Link().DownloadKind == 0; }, timeoutMs));
-        QVERIFY(w->ToolBar1->isEnabled());
+        QVERIFY(TestSupport::waitFor([&] { return w->exchange().isIdle(); }, timeoutMs));
+        QVERIFY(ui(*w).toolBar->isEnabled());
         QVERIFY(w->menuBar()->isEnabled());
-        QVERIFY(w->Panel2->isEnabled());
-        QVERIFY(w->StringGrid2->isEnabled());
-        QVERIFY(w->Panel4->isHidden());
+        QVERIFY(ui(*w).selectionStrip->isEnabled());
+        QVERIFY(ui(*w).downloadGrid->isEnabled());
+        QVERIFY(ui(*w).busyNotice->isHidden());
         QVERIFY(!QApplication::overrideCursor());
-        QVERIFY(!w->Link().Timer1.isActive());
-        QVERIFY(!w->Link().Timer2.isActive());
+        QVERIFY(!w->exchange().isWaitingForQuiet());
+        QVERIFY(!w->exchange().isWaitingForAnswer());
     }
     QList<QStringList> gridRows() {
         QList<QStringList> rows;
-        for (int r = 1; r < w->StringGrid2->gridRowCount(); ++r)
-            rows << w->StringGrid2->grid().rowTexts(r);
+        for (int r = 1; r < ui(*w).downloadGrid->gridRowCount(); ++r)
+            rows << ui(*w).downloadGrid->grid().rowTexts(r);
         return rows;
     }
     void storeAliases(const QString& section, const simgen::Aliases& aliases) {
@@ -158,7 +161,7 @@ private slots:
         Clock::install([] { return QDateTime(QDate(2026, 12, 12), QTime(9, 0)); });
         open(o);
         choose(instrumentText, dataType, probe);
-        w->BitBtn1->click();
+        ui(*w).downloadButton->click();
         waitIdle();
 
         QCOMPARE(QByteArray(bytesOf(sim->received())).toHex(' '), frame.toHex(' '));
@@ -169,9 +172,9 @@ private slots:
                                             probe == "埋入式水平尺" ? simgen::Probe::EmbeddedRuler
                                                                     : simgen::Probe::Sliding,
                                             2, 2026);
-        QCOMPARE(w->StringGrid2->colCount(), columns);
+        QCOMPARE(ui(*w).downloadGrid->colCount(), columns);
         QCOMPARE(gridRows(), rowsOf(expected.rows));
-        QCOMPARE(w->Link().AnswerErrorCount, expected.answerErrors);
+        QCOMPARE(w->exchange().answerErrorCount(), expected.answerErrors);
 
         QStringList asked;
         for (const auto& c : dialogs->calls)
@@ -181,7 +184,7 @@ private slots:
         } else {
             QCOMPARE(dialogs->calls[0].defaultText, count);
             QCOMPARE(dialogs->calls[0].text, label);
-            QCOMPARE(dialogs->calls[1].text, "仪器已接在计算机的" + w->ComboBox1->currentText() +
+            QCOMPARE(dialogs->calls[1].text, "仪器已接在计算机的" + ui(*w).portBox->currentText() +
                                                  "上且处于等待通讯命令状态吗？");
             QCOMPARE(asked, (QStringList{"prompt:下载数据", "message:提示", "message:提示"}));
             QCOMPARE(dialogs->last().text, QString("数据下载完毕！"));
@@ -208,7 +211,7 @@ private slots:
         o.surveys = 4;
         open(o);
         choose(instrumentText, dataType);
-        w->BitBtn1->click();
+        ui(*w).downloadButton->click();
         waitIdle();
         const bool surveys = !dataType.isEmpty();
         // (number, time, data1) for readings, (number, time, depth) for surveys.
@@ -219,8 +222,8 @@ private slots:
                 expected << row[numberCol] + "|" + *time + "|" +
                                 (surveys ? QString::number(row[keyCol].toDouble()) : row[keyCol]);
         QVERIFY(expected.size() > 10);
-        w->N_save->trigger();
-        Database& db = w->Db();
+        ui(*w).saveAction->trigger();
+        Database& db = w->database();
         db.OpenSQL1(surveys ? "select sensorno, meatime, deep from mb"
                             : "select sensorno, meatime, data1 from mc");
         QSet<QString> stored;
@@ -229,8 +232,8 @@ private slots:
                           (surveys ? QString::number(db.field(2).toDouble())
                                    : db.field(2).toString());
         QCOMPARE(stored, expected);
-        QVERIFY(w->ToolBar1->isEnabled());
-        QVERIFY(w->Panel4->isHidden());
+        QVERIFY(ui(*w).toolBar->isEnabled());
+        QVERIFY(ui(*w).busyNotice->isHidden());
     }
 
     void promptsAndRefusals_data() {
@@ -248,41 +251,41 @@ private slots:
         QFETCH(QString, message);
         open({});
         choose(kTester);
-        w->StringGrid2->setCell(1, 1, "old");
+        ui(*w).downloadGrid->setCell(1, 1, "old");
         dialogs->promptWith(answer == "<cancel>" ? std::nullopt : std::optional<QString>(answer));
         if (!confirm)
             dialogs->answer(Dialogs::Answer::No);
-        w->BitBtn1->click();
-        QCOMPARE(w->Link().DownloadKind, 0);
+        ui(*w).downloadButton->click();
+        QCOMPARE(w->exchange().kind(), 0);
         if (!message.isEmpty()) {
             QCOMPARE(dialogs->last().text, message);
             QCOMPARE(dialogs->last().caption, QString("提示"));
         }
         if (!confirm) { // refused after the grid was laid out and emptied
-            QCOMPARE(w->StringGrid2->gridRowCount(), 65);
-            QCOMPARE(w->StringGrid2->cell(1, 1), QString());
-            QCOMPARE(w->StringGrid2->cell(1, 0), QString("      传感器编号"));
+            QCOMPARE(ui(*w).downloadGrid->gridRowCount(), 65);
+            QCOMPARE(ui(*w).downloadGrid->cell(1, 1), QString());
+            QCOMPARE(ui(*w).downloadGrid->cell(1, 0), QString("      传感器编号"));
         }
         QTest::qWait(50);
         QVERIFY(sim->received().empty());
-        QVERIFY(w->ToolBar1->isEnabled());
+        QVERIFY(ui(*w).toolBar->isEnabled());
     }
 
     void emptyPortIsRefused() {
         open({});
-        w->ComboBox1->clear();
+        ui(*w).portBox->clear();
         choose(kBox);
-        w->BitBtn1->click();
+        ui(*w).downloadButton->click();
         QCOMPARE(dialogs->last().text, QString("串口不能为空，请选择串口！"));
-        QCOMPARE(w->Link().DownloadKind, 0);
+        QCOMPARE(w->exchange().kind(), 0);
     }
 
     void portThatCannotOpenGivesWindowBack() {
         open({});
-        w->ComboBox1->addItem("/dev/ttyUSB_none");
-        w->ComboBox1->setCurrentIndex(w->ComboBox1->count() - 1);
+        ui(*w).portBox->addItem("/dev/ttyUSB_none");
+        ui(*w).portBox->setCurrentIndex(ui(*w).portBox->count() - 1);
         choose(kBox);
-        w->BitBtn1->click();
+        ui(*w).downloadButton->click();
         QCOMPARE(dialogs->last().text, QString("不能打开串口/dev/ttyUSB_none！请检查串口/dev/"
                                                "ttyUSB_none是否存在并且没有被占用！"));
         waitIdle(0);
@@ -308,16 +311,16 @@ private slots:
         o.fault = Sim::Fault::Silence;
         open(o);
         choose(instrumentText, dataType);
-        w->BitBtn1->click();
-        QVERIFY(!w->ToolBar1->isEnabled());
-        QVERIFY(w->Panel4->isVisible());
-        QCOMPARE(w->Panel4->text(), QString("正在下载数据..."));
+        ui(*w).downloadButton->click();
+        QVERIFY(!ui(*w).toolBar->isEnabled());
+        QVERIFY(ui(*w).busyNotice->isVisible());
+        QCOMPARE(ui(*w).busyNotice->text(), QString("正在下载数据..."));
         waitIdle();
         QCOMPARE(dialogs->last().text, QString("下载数据超时，请检查通讯是否正常！"));
         QCOMPARE(dialogs->last().caption, QString("超时提示"));
-        QVERIFY(w->Link().Comm1.isOpen()); // left open; the next exchange reopens it
+        QVERIFY(w->exchange().isPortOpen()); // left open; the next exchange reopens it
         const size_t sent = sim->received().size();
-        w->BitBtn1->click();
+        ui(*w).downloadButton->click();
         waitIdle();
         QCOMPARE(sim->received().size(), 2 * sent);
     }
@@ -326,12 +329,12 @@ private slots:
     // sent and the exchange ends silently at the limit.
     void unknownInstrumentEndsSilently() {
         open({});
-        w->ComboBox2->setCurrentText("QLTV-999");
-        w->BitBtn1->click();
+        ui(*w).instrumentBox->setCurrentText("QLTV-999");
+        ui(*w).downloadButton->click();
         QCOMPARE(dialogs->calls.size(), 1); // the confirmation only
-        QVERIFY(w->Link().Comm1.isOpen());
-        QVERIFY(w->Link().Timer2.isActive());
-        QVERIFY(TestSupport::waitFor([&] { return !w->Link().Timer2.isActive(); }));
+        QVERIFY(w->exchange().isPortOpen());
+        QVERIFY(w->exchange().isWaitingForAnswer());
+        QVERIFY(TestSupport::waitFor([&] { return !w->exchange().isWaitingForAnswer(); }));
         waitIdle();
         QCOMPARE(dialogs->calls.size(), 1);
         QVERIFY(sim->received().empty());
@@ -353,12 +356,12 @@ private slots:
             // (300 ms after the limit).
             QTest::qWait(700);
         };
-        w->N_clear->trigger();
+        ui(*w).clearBoxAction->trigger();
         waitIdle();
         QTest::qWait(300);
         QCOMPARE(shown, (QStringList{"清除后记录盒内的数据将无法恢复，是否确认清除？",
                                      "清除数据超时，请检查通讯是否正常!"}));
-        QCOMPARE(w->Link().DownloadKind, 0);
+        QCOMPARE(w->exchange().kind(), 0);
     }
 
     void stopMidTransferDecodesWhatArrived() {
@@ -369,7 +372,7 @@ private slots:
         storeAliases("传感器名称", simgen::sensorAnswer(o.seed, 100).aliases);
         open(o);
         choose(kTester);
-        w->BitBtn1->click();
+        ui(*w).downloadButton->click();
         waitIdle();
         const auto all = rowsOf(sim->lastAnswer().rows);
         const auto got = gridRows();
@@ -386,10 +389,10 @@ private slots:
         o.gapMs = 60;
         open(o);
         choose(kTester);
-        w->BitBtn1->click();
-        QVERIFY(TestSupport::waitFor([&] { return w->Panel4->text().contains("KB"); }));
-        QVERIFY(w->Panel4->text().startsWith("正在下载数据... "));
-        QVERIFY(!w->StringGrid2->isEnabled());
+        ui(*w).downloadButton->click();
+        QVERIFY(TestSupport::waitFor([&] { return ui(*w).busyNotice->text().contains("KB"); }));
+        QVERIFY(ui(*w).busyNotice->text().startsWith("正在下载数据... "));
+        QVERIFY(!ui(*w).downloadGrid->isEnabled());
         waitIdle();
     }
 
@@ -404,10 +407,10 @@ private slots:
         storeAliases("传感器名称", simgen::boxAnswer(o.seed, o.records).aliases);
         open(o);
         choose(kBox);
-        w->BitBtn1->click();
+        ui(*w).downloadButton->click();
         waitIdle();
         const simgen::Answer sent = sim->lastAnswer();
-        QCOMPARE(w->Link().AnswerErrorCount, sent.answerErrors + 1);
+        QCOMPARE(w->exchange().answerErrorCount(), sent.answerErrors + 1);
         auto withoutIndex = [](QList<QStringList> rows) {
             for (auto& r : rows)
                 r.removeFirst();
@@ -433,11 +436,11 @@ private slots:
         open(o);
         choose(kBox);
         if (command == "download")
-            w->BitBtn1->click();
+            ui(*w).downloadButton->click();
         else if (command == "clear")
-            w->N_clear->trigger();
+            ui(*w).clearBoxAction->trigger();
         else
-            w->N_Rtime->trigger();
+            ui(*w).readClockAction->trigger();
         waitIdle();
         QCOMPARE(dialogs->last().text, QString("数据传输错误，请重新下载."));
         QCOMPARE(dialogs->last().caption, QString("错误提示"));
@@ -447,14 +450,14 @@ private slots:
         Sim::Options o;
         o.instrument = Sim::Instrument::RecordingBox;
         open(o);
-        w->Link().clearBox(w->ComboBox1->currentText()); // the box answers "$!" from now on
+        w->exchange().clearBox(ui(*w).portBox->currentText()); // the box answers "$!" from now on
         waitIdle();
         choose(kBox);
-        w->BitBtn1->click();
+        ui(*w).downloadButton->click();
         waitIdle();
         QCOMPARE(dialogs->last().text, QString("没有任何数据！"));
         QCOMPARE(dialogs->last().caption, QString("提示信息"));
-        QCOMPARE(w->StringGrid2->gridRowCount(), 1);
+        QCOMPARE(ui(*w).downloadGrid->gridRowCount(), 1);
     }
 
     void readClock_data() {
@@ -471,7 +474,7 @@ private slots:
         o.boxClock = "20180904103015";
         open(o);
         Clock::install([now] { return QDateTime(QDate(2018, 9, 4), now); });
-        w->N_Rtime->trigger();
+        ui(*w).readClockAction->trigger();
         waitIdle();
         QCOMPARE(bytesOf(sim->received()), QByteArray("#00000000D\xC4!"));
         QCOMPARE(dialogs->last().caption, QString("记录盒时间"));
@@ -484,7 +487,7 @@ private slots:
         o.instrument = Sim::Instrument::RecordingBox;
         open(o);
         Clock::install([] { return QDateTime(QDate(2018, 9, 4), QTime(13, 5, 22)); });
-        w->N9->trigger();
+        ui(*w).setClockAction->trigger();
         QCOMPARE(dialogs->calls[0].defaultText, QString("2018-09-04 13:05:22"));
         QCOMPARE(dialogs->calls[0].text, QString("请输入设定时间               "));
         waitIdle();
@@ -497,10 +500,10 @@ private slots:
     void setClockRejectsBadTime() {
         open({});
         dialogs->promptWith(QString("2018-13-40 99:00:00"));
-        w->N9->trigger();
+        ui(*w).setClockAction->trigger();
         QCOMPARE(dialogs->last().text, QString("时间格式错误，请检查!"));
         QCOMPARE(dialogs->last().caption, QString("错误提示"));
-        QCOMPARE(w->Link().DownloadKind, 0);
+        QCOMPARE(w->exchange().kind(), 0);
         QVERIFY(sim->received().empty());
     }
 
@@ -539,13 +542,13 @@ private slots:
         o.fault = Sim::Fault(fault);
         open(o);
         if (command == "clear")
-            w->N_clear->trigger();
+            ui(*w).clearBoxAction->trigger();
         else if (command == "set")
-            w->N9->trigger();
+            ui(*w).setClockAction->trigger();
         else
-            w->N_Rtime->trigger();
-        QCOMPARE(w->ToolBar1->isEnabled(), false);
-        QVERIFY(w->StringGrid2->isEnabled()); // commands leave the grid alone
+            ui(*w).readClockAction->trigger();
+        QCOMPARE(ui(*w).toolBar->isEnabled(), false);
+        QVERIFY(ui(*w).downloadGrid->isEnabled()); // commands leave the grid alone
         waitIdle();
         QCOMPARE(dialogs->last().text, text);
         QCOMPARE(dialogs->last().caption, caption);
@@ -558,19 +561,19 @@ private slots:
         o.instrument = Sim::Instrument::RecordingBox;
         open(o);
         dialogs->answer(Dialogs::Answer::No);
-        w->N_clear->trigger();
+        ui(*w).clearBoxAction->trigger();
         QCOMPARE(dialogs->last().text, QString("清除后记录盒内的数据将无法恢复，是否确认清除？"));
         QCOMPARE(dialogs->last().icon, Dialogs::Icon::Warning);
         QTest::qWait(50);
         QVERIFY(sim->received().empty());
-        QCOMPARE(w->Link().DownloadKind, 0);
+        QCOMPARE(w->exchange().kind(), 0);
     }
 
     void commandOnPortThatCannotOpenEndsAtOnce() {
         open({});
-        w->ComboBox1->addItem("/dev/ttyUSB_none");
-        w->ComboBox1->setCurrentIndex(w->ComboBox1->count() - 1);
-        w->N_Rtime->trigger();
+        ui(*w).portBox->addItem("/dev/ttyUSB_none");
+        ui(*w).portBox->setCurrentIndex(ui(*w).portBox->count() - 1);
+        ui(*w).readClockAction->trigger();
         waitIdle(0);
         QCOMPARE(dialogs->last().text, QString("Error opening serial port"));
         QCOMPARE(dialogs->last().icon, Dialogs::Icon::Error);

@@ -18,7 +18,7 @@ private slots:
     void parityCheck() {
         QFETCH(QByteArray, text);
         QFETCH(int, check);
-        QCOMPARE(Frames::ParityCheck(text), check);
+        QCOMPARE(Frames::checkValue(text), check);
     }
 
     void downloadFrames_data() {

@@ -101,11 +101,10 @@ struct Events {
     int sendEmpty = 0;
 
     explicit Events(TComm& comm) {
-        comm.OnReceiveData = [this](QObject*, const quint8* buffer, quint16 length) {
-            chunks.append(QByteArray(reinterpret_cast<const char*>(buffer), length));
-        };
-        comm.OnRequestHangup = [this](QObject*) { ++hangups; };
-        comm.OnSendDataEmpty = [this](QObject*) { ++sendEmpty; };
+        QObject::connect(&comm, &TComm::dataReceived,
+                         [this](const QByteArray& chunk) { chunks.append(chunk); });
+        QObject::connect(&comm, &TComm::hangupRequested, [this] { ++hangups; });
+        QObject::connect(&comm, &TComm::sendQueueEmpty, [this] { ++sendEmpty; });
     }
     QByteArray all() const { return chunks.join(); }
     QList<int> sizes() const {
@@ -118,9 +117,9 @@ struct Events {
 
 // The line settings the main window gives its component.
 void likeComm1(TComm& comm, const QString& name) {
-    comm.setCommName(name);
-    comm.setOutx_XonXoffFlow(false);
-    comm.setInx_XonXoffFlow(false);
+    comm.setPortName(name);
+    comm.setOutxXonXoffFlow(false);
+    comm.setInxXonXoffFlow(false);
     comm.setXonChar(0);
     comm.setXoffChar(0);
     comm.setReadIntervalTimeout(10);
@@ -139,7 +138,7 @@ int openDescriptors() {
 
 QString openFailure(TComm& comm) {
     try {
-        comm.OpenPort();
+        comm.openPort();
     } catch (const ECommsError& e) {
         return QString::fromLatin1(e.what());
     }
@@ -211,7 +210,7 @@ private slots:
         QVERIFY(!comm.isOpen());
         QCOMPARE(openDescriptors(), before);
 
-        comm.setCommName(pty.name);
+        comm.setPortName(pty.name);
         QCOMPARE(openFailure(comm), QString());
         pty.send("abc");
         QVERIFY(TestSupport::waitFor([&] { return events.all() == "abc"; }));
@@ -222,7 +221,7 @@ private slots:
         TComm comm;
         Events events(comm);
         likeComm1(comm, pty.name.mid(QStringLiteral("/dev/").size()));
-        comm.OpenPort();
+        comm.openPort();
         pty.send("xyz");
         QVERIFY(TestSupport::waitFor([&] { return events.all() == "xyz"; }));
     }
@@ -232,12 +231,12 @@ private slots:
         TComm comm;
         Events events(comm);
         likeComm1(comm, pty.name);
-        comm.OpenPort();
+        comm.openPort();
         QCOMPARE(openFailure(comm), QString("This serial port already opened"));
         QVERIFY(comm.isOpen());
         pty.send("still here");
         QVERIFY(TestSupport::waitFor([&] { return events.all() == "still here"; }));
-        QVERIFY(comm.SendBytes("ok", 2));
+        QVERIFY(comm.sendBytes("ok", 2));
         QCOMPARE(pty.receive(2), QByteArray("ok"));
     }
 
@@ -247,10 +246,10 @@ private slots:
         TComm second;
         likeComm1(first, pty.name);
         likeComm1(second, pty.name);
-        first.OpenPort();
+        first.openPort();
         QCOMPARE(openFailure(second), QString("Error opening serial port"));
         QVERIFY(!second.isOpen());
-        first.ClosePort();
+        first.closePort();
         QCOMPARE(openFailure(second), QString());
     }
 
@@ -276,7 +275,7 @@ private slots:
         {
             DescriptorSqueeze squeeze(spare);
             try {
-                comm.OpenPort();
+                comm.openPort();
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -303,12 +302,12 @@ private slots:
         TComm comm;
         Events events(comm);
         likeComm1(comm, pty.name);
-        comm.OpenPort();
+        comm.openPort();
         pty.send(everyByteValue());
         QVERIFY(TestSupport::waitFor([&] { return events.all().size() >= 256; }));
         QCOMPARE(events.all(), everyByteValue());
 
-        QVERIFY(comm.SendBytes(everyByteValue().constData(), 256));
+        QVERIFY(comm.sendBytes(everyByteValue().constData(), 256));
         QCOMPARE(pty.receive(256), everyByteValue());
     }
 
@@ -329,7 +328,7 @@ private slots:
         likeComm1(comm, pty.name);
         // Generous, so that a busy machine cannot open a gap inside the burst.
         comm.setReadIntervalTimeout(500);
-        comm.OpenPort();
+        comm.openPort();
         QByteArray bytes;
         for (int i = 0; i < burst; ++i)
             bytes.append(char(i * 7 + i / 256));
@@ -345,7 +344,7 @@ private slots:
         Events events(comm);
         likeComm1(comm, pty.name);
         comm.setReadIntervalTimeout(500);
-        comm.OpenPort();
+        comm.openPort();
         QByteArray sent;
         for (int i = 0; i < 10; ++i) {
             const QByteArray piece(10, char('a' + i));
@@ -363,7 +362,7 @@ private slots:
         Events events(comm);
         likeComm1(comm, pty.name);
         comm.setReadIntervalTimeout(30);
-        comm.OpenPort();
+        comm.openPort();
         pty.send("first");
         QVERIFY(TestSupport::waitFor([&] { return events.chunks.size() == 1; }));
         pty.send("second");
@@ -377,7 +376,7 @@ private slots:
         Events events(comm);
         likeComm1(comm, pty.name);
         comm.setIgnoreNullChar(true);
-        comm.OpenPort();
+        comm.openPort();
         pty.send(QByteArray("\0\0\0", 3)); // a chunk of nothing but NULs raises nothing
         QThread::msleep(100);
         pty.send(QByteArray("a\0b\0\0c", 6));
@@ -390,10 +389,10 @@ private slots:
         TComm comm;
         Events events(comm);
         likeComm1(comm, pty.name);
-        comm.OpenPort();
+        comm.openPort();
         pty.closeMaster();
         QVERIFY(TestSupport::waitFor([&] { return events.hangups > 0; }));
-        comm.ClosePort();
+        comm.closePort();
         QVERIFY(!comm.isOpen());
     }
 
@@ -404,17 +403,17 @@ private slots:
         TComm comm;
         Events events(comm);
         likeComm1(comm, pty.name);
-        QVERIFY(!comm.SendBytes("x", 1)); // closed
-        comm.OpenPort();
+        QVERIFY(!comm.sendBytes("x", 1)); // closed
+        comm.openPort();
         QVERIFY(TestSupport::waitFor([&] { return events.sendEmpty == 1; })); // after start
-        QVERIFY(!comm.SendBytes("x", 0));
+        QVERIFY(!comm.sendBytes("x", 0));
 
         // The main window sends a frame one byte per call, reusing its buffer.
         const QByteArray frame("\x23\x1D\x1D\x1E\x21\x0D\x0F\xA0", 8);
         char buffer = 0;
         for (char c : frame) {
             buffer = c;
-            QVERIFY(comm.SendBytes(&buffer, 1));
+            QVERIFY(comm.sendBytes(&buffer, 1));
         }
         QCOMPARE(pty.receive(frame.size()), frame);
         QVERIFY(TestSupport::waitFor([&] { return events.sendEmpty >= 2; }));
@@ -426,25 +425,25 @@ private slots:
         TComm comm;
         Events events(comm);
         likeComm1(comm, pty.name);
-        comm.OpenPort();
+        comm.openPort();
         QVERIFY(TestSupport::waitFor([&] { return events.sendEmpty == 1; }));
         // Nobody reads the master: the write thread stalls inside the first blocks
         // and the rest wait in its queue.
         const QByteArray block(65535, 'w');
         for (int i = 0; i < 8; ++i)
-            QVERIFY(comm.SendBytes(block.constData(), quint16(block.size())));
+            QVERIFY(comm.sendBytes(block.constData(), quint16(block.size())));
         QThread::msleep(50);
-        comm.ClosePort();
+        comm.closePort();
         QVERIFY(!comm.isOpen());
         QCOMPARE(openDescriptors(), before);
         QTest::qWait(50);
         QCOMPARE(events.sendEmpty, 1);
-        QVERIFY(!comm.SendBytes("x", 1));
+        QVERIFY(!comm.sendBytes("x", 1));
 
         // The next session starts clean.
         pty.receive(8 * 65535, 100);
-        comm.OpenPort();
-        QVERIFY(comm.SendBytes("next", 4));
+        comm.openPort();
+        QVERIFY(comm.sendBytes("next", 4));
         QVERIFY(pty.receive(1 << 20, 300).endsWith("next"));
     }
 
@@ -455,12 +454,12 @@ private slots:
         TComm comm;
         Events events(comm);
         likeComm1(comm, pty.name);
-        comm.OpenPort();
+        comm.openPort();
         QVERIFY(TestSupport::waitFor([&] { return events.sendEmpty == 1; }));
         pty.send("late");
         QThread::msleep(300); // the chunk is posted but not yet handled
-        comm.ClosePort();
-        comm.ClosePort(); // closing a closed port does nothing
+        comm.closePort();
+        comm.closePort(); // closing a closed port does nothing
         QTest::qWait(50);
         QVERIFY(events.chunks.isEmpty());
     }
@@ -471,9 +470,9 @@ private slots:
         auto comm = std::make_unique<TComm>();
         likeComm1(*comm, pty.name);
         int chunks = 0;
-        comm->OnReceiveData = [&](QObject*, const quint8*, quint16) { ++chunks; };
-        comm->OpenPort();
-        QVERIFY(comm->SendBytes("pending", 7));
+        QObject::connect(comm.get(), &TComm::dataReceived, [&] { ++chunks; });
+        comm->openPort();
+        QVERIFY(comm->sendBytes("pending", 7));
         pty.send("unread");
         QThread::msleep(100);
         comm.reset();
@@ -520,14 +519,14 @@ private slots:
         TComm comm;
         likeComm1(comm, pty.name);
         comm.setBaudRate(baud);
-        comm.setOutx_CtsFlow(ctsFlow);
+        comm.setOutxCtsFlow(ctsFlow);
         comm.setRtsControl(rts);
-        comm.setOutx_XonXoffFlow(xonXoff);
-        comm.setInx_XonXoffFlow(xonXoff);
+        comm.setOutxXonXoffFlow(xonXoff);
+        comm.setInxXonXoffFlow(xonXoff);
         comm.setXonChar(17);
         comm.setXoffChar(19);
         comm.setParityCheck(parityCheck);
-        comm.OpenPort();
+        comm.openPort();
 
         const termios t = pty.slaveTermios();
         QCOMPARE(commReadBaud(pty.slave), baud);
@@ -585,18 +584,18 @@ private slots:
         TComm comm;
         Events events(comm);
         likeComm1(comm, first.name);
-        comm.OpenPort();
+        comm.openPort();
         // Line settings apply at once...
         comm.setBaudRate(19200);
         QCOMPARE(commReadBaud(first.slave), 19200u);
-        comm.setInx_XonXoffFlow(true);
+        comm.setInxXonXoffFlow(true);
         QVERIFY(first.slaveTermios().c_iflag & IXOFF);
         // ...the port name at the next open.
-        comm.setCommName(second.name);
+        comm.setPortName(second.name);
         first.send("one");
         QVERIFY(TestSupport::waitFor([&] { return events.all() == "one"; }));
-        comm.ClosePort();
-        comm.OpenPort();
+        comm.closePort();
+        comm.openPort();
         second.send("two");
         QVERIFY(TestSupport::waitFor([&] { return events.all() == "onetwo"; }));
         QCOMPARE(commReadBaud(second.slave), 19200u);

@@ -1,14 +1,14 @@
 #include "GridSave.h"
 
-#include "ui/Dialogs.h"
-#include "ui/ErrorReport.h"
-#include "ui/StringGrid.h"
 #include "store/Database.h"
 #include "store/DbError.h"
 #include "store/Statement.h"
 #include "store/StoreTime.h"
 #include "store/Transaction.h"
 #include "store/Values.h"
+#include "ui/Dialogs.h"
+#include "ui/ErrorReport.h"
+#include "ui/StringGrid.h"
 
 #include <QItemSelectionModel>
 #include <optional>
@@ -213,7 +213,7 @@ GridSave::Outcome GridSave::store(const StringGridModel& grid) {
     return out;
 }
 
-GridSave::Outcome GridSave::SaveData(const StringGridModel& grid) {
+GridSave::Outcome GridSave::save(const StringGridModel& grid) {
     if (g_saving) {
         Outcome busy;
         busy.result = Outcome::Result::Busy;
@@ -252,7 +252,7 @@ GridSave::Outcome GridSave::SaveData(const StringGridModel& grid) {
     return out;
 }
 
-void GridSave::N2Click(StringGrid& grid) {
+void GridSave::blankSelectedRows(StringGrid& grid) {
     if (grid.currentGridRow() < 1) {
         Dialogs::get().info(kTitleRowText, kCaption);
         return;

@@ -68,7 +68,7 @@ public:
 
     // The save of the main window: hooks, store(), then the outcome's message (caption
     // "提示") or, after a failure, the database text through the general error report.
-    Outcome SaveData(const StringGridModel& grid);
+    Outcome save(const StringGridModel& grid);
 
     // Stores the grid and tells how it went; shows nothing and calls only the progress
     // hook. Never throws a database error. The grid is read once at the start, so events
@@ -77,7 +77,7 @@ public:
 
     // "删除该行": empties every cell of the selected rows; the rows stay as blank rows.
     // Without a current data row: "标题栏不能删除！" (caption "提示").
-    static void N2Click(StringGrid& grid);
+    static void blankSelectedRows(StringGrid& grid);
 
 private:
     Database& db_;

@@ -1,9 +1,9 @@
 #include "app/Application.h"
-#include "app/TFrmMain.h"
+#include "app/MainWindow.h"
 
 int main(int argc, char** argv) {
     Application app(argc, argv);
-    TFrmMain window;
+    MainWindow window;
     window.show();
     return app.exec();
 }

@@ -11,73 +11,69 @@ const QString kTimeout = QStringLiteral("超时提示");
 } // namespace
 
 Exchange::Exchange(ExchangeHost& host, QObject* parent) : QObject(parent), host_(host) {
-    Timer1.setSingleShot(true);
-    Timer2.setSingleShot(true);
-    settle_.setSingleShot(true);
-    connect(&Timer1, &QTimer::timeout, this, &Exchange::Timer1Timer);
-    connect(&Timer2, &QTimer::timeout, this, &Exchange::Timer2Timer);
-    connect(&settle_, &QTimer::timeout, this, [this] {
+    quietTimer_.setSingleShot(true);
+    noAnswerTimer_.setSingleShot(true);
+    settleTimer_.setSingleShot(true);
+    connect(&quietTimer_, &QTimer::timeout, this, &Exchange::onLineQuiet);
+    connect(&noAnswerTimer_, &QTimer::timeout, this, &Exchange::onNoAnswer);
+    connect(&settleTimer_, &QTimer::timeout, this, [this] {
         if (pendingDownload_)
             host_.downloadSending();
-        SendData(pendingFrame_);
+        send(pendingFrame_);
     });
     // The line settings of this system: 8N1, no hardware or XON/XOFF flow control
     // (the records are binary and carry 0x11 and 0x13 like any other byte), a
     // 10 ms inter-byte gap ends a chunk. Only the port name and the baud rate
     // change per exchange.
-    Comm1.setBaudRate(9600);
-    Comm1.setByteSize(TByteSize::_8);
-    Comm1.setParity(TParity::None);
-    Comm1.setStopBits(TStopBits::_1);
-    Comm1.setOutx_XonXoffFlow(false);
-    Comm1.setInx_XonXoffFlow(false);
-    Comm1.setXonChar(0);
-    Comm1.setXoffChar(0);
-    Comm1.setReadIntervalTimeout(10);
-    Comm1.OnReceiveData = [this](QObject*, const quint8* buffer, quint16 length) {
-        Comm1ReceiveData(buffer, length);
-    };
+    port_.setBaudRate(9600);
+    port_.setByteSize(TByteSize::_8);
+    port_.setParity(TParity::None);
+    port_.setStopBits(TStopBits::_1);
+    port_.setOutxXonXoffFlow(false);
+    port_.setInxXonXoffFlow(false);
+    port_.setXonChar(0);
+    port_.setXoffChar(0);
+    port_.setReadIntervalTimeout(10);
+    connect(&port_, &TComm::dataReceived, this, &Exchange::onDataReceived);
 }
 
 Exchange::~Exchange() {
-    Comm1.ClosePort();
+    port_.closePort();
 }
 
-void Exchange::inital(qsizetype bufferSize, qsizetype fieldCapacity, const QString& waitText,
-                      int timeoutMs) {
+void Exchange::prepare(qsizetype bufferSize, qsizetype fieldCapacity, const QString& waitText,
+                       int timeoutMs) {
     capacity_ = bufferSize;
     fieldCapacity_ = fieldCapacity;
-    ReceiveBuffer.clear();
-    ReceiveBuffer.reserve(bufferSize);
-    AnswerFields.clear();
-    AnswerErrorCount = 0;
-    Timer2.start(timeoutMs);
+    received_.clear();
+    received_.reserve(bufferSize);
+    answerErrorCount_ = 0;
+    noAnswerTimer_.start(timeoutMs);
     host_.exchangeBusy(waitText);
 }
 
 void Exchange::openPort(const QString& port, quint32 baud) {
-    Comm1.ClosePort();
-    Comm1.setCommName(port.trimmed());
-    Comm1.setBaudRate(baud);
-    Comm1.OpenPort(); // throws ECommsError
+    port_.closePort();
+    port_.setPortName(port.trimmed());
+    port_.setBaudRate(baud);
+    port_.openPort(); // throws ECommsError
 }
 
 void Exchange::sendAfterSettling(const QByteArray& frame, bool download) {
     pendingFrame_ = frame;
     pendingDownload_ = download;
-    settle_.start(intervals.settle);
+    settleTimer_.start(intervals_.settle);
 }
 
-bool Exchange::startDownload(int kind, const QString& count, const QString& port) {
-    DownloadKind = kind;
-    RequestedCount = count;
-    inital(Decode::kDownloadBufferCapacity, Decode::kDownloadFieldCapacity,
-           QStringLiteral("正在下载数据..."), intervals.download);
+bool Exchange::startDownload(Kind kind, const QString& count, const QString& port) {
+    kind_ = kind;
+    prepare(Decode::kDownloadBufferCapacity, Decode::kDownloadFieldCapacity,
+            QStringLiteral("正在下载数据..."), intervals_.download);
     try {
         openPort(port, kind == Tester ? 9600 : 19200);
     } catch (const ECommsError&) {
         // No limit may run out behind the message box.
-        Timer2.stop();
+        noAnswerTimer_.stop();
         end();
         host_.showMessage({QStringLiteral("不能打开串口") + port + QStringLiteral("！请检查串口") +
                                port + QStringLiteral("是否存在并且没有被占用！"),
@@ -88,16 +84,16 @@ bool Exchange::startDownload(int kind, const QString& count, const QString& port
     return true;
 }
 
-void Exchange::runCommand(int kind, const QString& port, const QByteArray& frame,
+void Exchange::runCommand(Kind kind, const QString& port, const QByteArray& frame,
                           const QString& waitText, int limitMs) {
-    DownloadKind = kind;
-    inital(Decode::kCommandBufferCapacity, Decode::kCommandFieldCapacity, waitText, limitMs);
+    kind_ = kind;
+    prepare(Decode::kCommandBufferCapacity, Decode::kCommandFieldCapacity, waitText, limitMs);
     try {
         openPort(port, 19200);
     } catch (const ECommsError& e) {
         // Nothing can answer a command that was never sent: give the window back
         // now rather than at the no-answer limit.
-        Timer2.stop();
+        noAnswerTimer_.stop();
         end();
         host_.reportError(QString::fromUtf8(e.what()));
         return;
@@ -107,43 +103,42 @@ void Exchange::runCommand(int kind, const QString& port, const QByteArray& frame
 
 void Exchange::readClock(const QString& port) {
     runCommand(ReadClock, port, Frames::readClockFrame(), QStringLiteral("正在读取时间..."),
-               intervals.clock);
+               intervals_.clock);
 }
 
 void Exchange::setClock(const QString& port, const QDateTime& time) {
     runCommand(SetClock, port, Frames::setClockFrame(time), QStringLiteral("正在修改记录盒时间..."),
-               intervals.clock);
+               intervals_.clock);
 }
 
 void Exchange::clearBox(const QString& port) {
     runCommand(ClearBox, port, Frames::clearFrame(), QStringLiteral("正在清除记录盒内数据..."),
-               intervals.clearBox);
+               intervals_.clearBox);
 }
 
-void Exchange::SendData(const QByteArray& frame) {
+void Exchange::send(const QByteArray& frame) {
     for (char byte : frame)
-        Comm1.SendBytes(&byte, 1);
+        port_.sendBytes(&byte, 1);
 }
 
 QString Exchange::progressText(qsizetype bytes) {
     return QStringLiteral("正在下载数据... %1 KB").arg(double(bytes) / 1024.0, 0, 'f', 1);
 }
 
-void Exchange::Comm1ReceiveData(const quint8* buffer, quint16 length) {
-    if (settle_.isActive() || (DownloadKind == Idle && !Timer2.isActive()))
+void Exchange::onDataReceived(const QByteArray& chunk) {
+    if (settleTimer_.isActive() || (kind_ == Idle && !noAnswerTimer_.isActive()))
         return; // noise before the command went out, or after the exchange ended
-    Timer2.stop();
+    noAnswerTimer_.stop();
     // Past the capacity the rest of an answer is dropped; what fits is decoded.
-    const qsizetype room = capacity_ - ReceiveBuffer.size();
+    const qsizetype room = capacity_ - received_.size();
     if (room > 0)
-        ReceiveBuffer.append(reinterpret_cast<const char*>(buffer),
-                             std::min<qsizetype>(room, length));
-    if (DownloadKind >= Surveys && DownloadKind <= RecordingBox) {
-        Timer1.start(intervals.quiet);
-        host_.exchangeProgress(progressText(ReceiveBuffer.size()));
+        received_.append(chunk.first(std::min(room, chunk.size())));
+    if (kind_ >= Surveys && kind_ <= RecordingBox) {
+        quietTimer_.start(intervals_.quiet);
+        host_.exchangeProgress(progressText(received_.size()));
     } else {
-        Timer1.stop();
-        Timer1Timer();
+        quietTimer_.stop();
+        onLineQuiet();
     }
 }
 
@@ -166,7 +161,7 @@ Decode::Notice Exchange::clockNotice(const QStringList& fields, const QDateTime&
             QStringLiteral("记录盒时间")};
 }
 
-Decode::Notice Exchange::commandNotice(int kind, int answerErrors) {
+Decode::Notice Exchange::commandNotice(Kind kind, int answerErrors) {
     const QString success = QStringLiteral("成功提示");
     const QString failure = QStringLiteral("失败提示");
     if (kind == SetClock)
@@ -178,40 +173,38 @@ Decode::Notice Exchange::commandNotice(int kind, int answerErrors) {
                : Decode::Notice{QStringLiteral("记录盒内数据清除失败，请重试！"), failure};
 }
 
-void Exchange::Timer1Timer() {
-    Timer1.stop();
-    Timer2.stop();
-    Comm1.ClosePort();
+void Exchange::onLineQuiet() {
+    quietTimer_.stop();
+    noAnswerTimer_.stop();
+    port_.closePort();
     // The exchange is over before anything is shown: a message box runs its own
     // event loop, and nothing that arrives meanwhile may count as an answer.
-    const int kind = end();
+    const Kind kind = end();
     Decode::Notice notice;
     if (kind >= Surveys && kind <= RecordingBox) {
-        Decode::Result result =
-            Decode::decodeDownload(kind, ReceiveBuffer, host_.downloadContext());
-        AnswerErrorCount += result.answerErrors;
+        Decode::Result result = Decode::decodeDownload(kind, received_, host_.downloadContext());
+        answerErrorCount_ += result.answerErrors;
         host_.showRows(result);
         notice = result.notice;
     } else if (kind >= ClearBox && kind <= SetClock) {
-        const Decode::TextAnswer answer = Decode::splitTextAnswer(ReceiveBuffer, fieldCapacity_);
-        AnswerFields = answer.fields;
-        AnswerErrorCount += answer.errorCount;
+        const Decode::TextAnswer answer = Decode::splitTextAnswer(received_, fieldCapacity_);
+        answerErrorCount_ += answer.errorCount;
         if (answer.frame != Decode::TextAnswer::Frame::Fields)
             notice = answer.notice();
         else if (kind == ReadClock)
-            notice = clockNotice(AnswerFields, host_.now());
+            notice = clockNotice(answer.fields, host_.now());
         else
-            notice = commandNotice(kind, AnswerErrorCount);
+            notice = commandNotice(kind, answerErrorCount_);
     }
     if (!notice.isEmpty())
         host_.showMessage(notice);
 }
 
-void Exchange::Timer2Timer() {
-    Timer2.stop();
-    settle_.stop();
+void Exchange::onNoAnswer() {
+    noAnswerTimer_.stop();
+    settleTimer_.stop();
     // The port stays open; the next exchange closes it before opening.
-    const int kind = end();
+    const Kind kind = end();
     QString text;
     switch (kind) {
     case Surveys:
@@ -236,9 +229,9 @@ void Exchange::Timer2Timer() {
         host_.showMessage({text, kTimeout});
 }
 
-int Exchange::end() {
-    const int kind = DownloadKind;
-    DownloadKind = Idle;
+Exchange::Kind Exchange::end() {
+    const Kind kind = kind_;
+    kind_ = Idle;
     host_.exchangeIdle();
     return kind;
 }

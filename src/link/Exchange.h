@@ -41,7 +41,7 @@ public:
 class Exchange : public QObject {
     Q_OBJECT
 public:
-    // Exchange kinds (DownloadKind).
+    // What the exchange is doing; Idle between exchanges.
     enum Kind {
         Idle = 0,
         Surveys = 1,
@@ -55,62 +55,70 @@ public:
 
     // The waiting limits and quiet time in ms; tests shorten them.
     struct Intervals {
-        int quiet = 5000;      // Timer1: an answer is complete this long after its last chunk
-        int download = 120000; // Timer2 for downloads
-        int clearBox = 15000;  // Timer2 for clearing the box
-        int clock = 10000;     // Timer2 for reading or setting the box's clock
+        int quiet = 5000;      // an answer is complete this long after its last chunk
+        int download = 120000; // no answer to a download
+        int clearBox = 15000;  // no answer to clearing the box
+        int clock = 10000;     // no answer to reading or setting the box's clock
         int settle = 500;      // after opening the port, before sending
     };
 
     explicit Exchange(ExchangeHost& host, QObject* parent = nullptr);
     ~Exchange() override;
 
-    // Starts a download of `kind` (1..4, or 0 when no instrument matched: the port
-    // is opened and nothing is sent) on `port`; the caller has asked its questions.
-    // When the port cannot be opened the message is shown, the window given back
-    // and false returned.
-    bool startDownload(int kind, const QString& count, const QString& port);
+    // Starts a download of `kind` (Surveys..RecordingBox, or Idle when no instrument
+    // matched: the port is opened and nothing is sent) on `port`; the caller has asked
+    // its questions. When the port cannot be opened the message is shown, the window
+    // given back and false returned.
+    bool startDownload(Kind kind, const QString& count, const QString& port);
     // Recording-box commands; prompts and questions are the caller's.
     void readClock(const QString& port);
     void setClock(const QString& port, const QDateTime& time);
     void clearBox(const QString& port);
 
-    int DownloadKind = Idle;
-    QString RequestedCount;
-    QByteArray ReceiveBuffer; // the answer so far; never longer than its capacity
-    qsizetype ReceiveCount() const { return ReceiveBuffer.size(); }
-    QStringList AnswerFields;
-    int AnswerErrorCount = 0;
+    Kind kind() const { return kind_; }
+    bool isIdle() const { return kind_ == Idle; }
+    // Bytes of the answer so far; never more than its capacity.
+    qsizetype receivedBytes() const { return received_.size(); }
+    // Answers of the last exchange that failed their check.
+    int answerErrorCount() const { return answerErrorCount_; }
+    bool isPortOpen() const { return port_.isOpen(); }
+    // Waiting for the first byte, or for the line to fall quiet.
+    bool isWaitingForAnswer() const { return noAnswerTimer_.isActive(); }
+    bool isWaitingForQuiet() const { return quietTimer_.isActive(); }
 
-    TComm Comm1;
-    QTimer Timer1; // quiet line
-    QTimer Timer2; // no answer
-    Intervals intervals;
+    const Intervals& intervals() const { return intervals_; }
+    void setIntervals(const Intervals& intervals) { intervals_ = intervals; }
 
-    void inital(qsizetype bufferSize, qsizetype fieldCapacity, const QString& waitText,
-                int timeoutMs);
-    void SendData(const QByteArray& frame);
-    void Comm1ReceiveData(const quint8* buffer, quint16 length);
-    void Timer1Timer();
-    void Timer2Timer();
-
-    // Texts of a recording-box command's answer, exposed for tests.
+    // Texts of a recording-box command's answer.
     static Decode::Notice clockNotice(const QStringList& fields, const QDateTime& now);
-    static Decode::Notice commandNotice(int kind, int answerErrors);
+    static Decode::Notice commandNotice(Kind kind, int answerErrors);
     static QString progressText(qsizetype bytes);
 
 private:
-    void runCommand(int kind, const QString& port, const QByteArray& frame, const QString& waitText,
-                    int limitMs);
+    void prepare(qsizetype bufferSize, qsizetype fieldCapacity, const QString& waitText,
+                 int timeoutMs);
+    void runCommand(Kind kind, const QString& port, const QByteArray& frame,
+                    const QString& waitText, int limitMs);
     void openPort(const QString& port, quint32 baud);
     void sendAfterSettling(const QByteArray& frame, bool download);
+    void send(const QByteArray& frame);
+    void onDataReceived(const QByteArray& chunk);
+    void onLineQuiet();
+    void onNoAnswer();
     // Gives the window back and makes the exchange idle; returns the kind it was.
-    int end();
+    Kind end();
 
     ExchangeHost& host_;
+    Intervals intervals_;
+    TComm port_;
+    QTimer quietTimer_;
+    QTimer noAnswerTimer_;
+    QTimer settleTimer_;
+    Kind kind_ = Idle;
+    QByteArray received_;
     qsizetype capacity_ = 0;
     qsizetype fieldCapacity_ = 0;
-    QTimer settle_;
+    int answerErrorCount_ = 0;
     QByteArray pendingFrame_;
     bool pendingDownload_ = false;
 };

@@ -9,11 +9,11 @@ const QByteArray kDownloadHead("\x23\x1D\x1D\x1E", 4);
 // letter only, so parameters never change it.
 QByteArray boxFrame(char letter, const QByteArray& parameters = {}) {
     const QByteArray checked = QByteArray("00000000") + letter;
-    return '#' + checked + parameters + char(Frames::ParityCheck(checked)) + '!';
+    return '#' + checked + parameters + char(Frames::checkValue(checked)) + '!';
 }
 } // namespace
 
-int Frames::ParityCheck(const QByteArray& text) {
+int Frames::checkValue(const QByteArray& text) {
     unsigned sum = 0;
     for (char c : text)
         sum += static_cast<unsigned char>(c);

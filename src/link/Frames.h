@@ -6,7 +6,7 @@
 namespace Frames {
 // 128 + (sum of the bytes modulo 128): always 0x80..0xFF, so it never collides
 // with the ASCII characters of a frame.
-int ParityCheck(const QByteArray& text);
+int checkValue(const QByteArray& text);
 
 // Download commands by exchange kind (1 surveys, 2 inclinometer sensor readings,
 // 3 tester readings, 4 recording-box readings). `count` is the record count as

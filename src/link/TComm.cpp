@@ -18,10 +18,10 @@ TComm::TComm(QObject* parent) : QObject(parent), shared_(std::make_unique<CommSh
 // The threads post to this object and read its shared settings: they must be gone
 // before it is.
 TComm::~TComm() {
-    ClosePort();
+    closePort();
 }
 
-void TComm::OpenPort() {
+void TComm::openPort() {
     if (handle_ >= 0)
         throw ECommsError("This serial port already opened");
 
@@ -80,7 +80,7 @@ void TComm::OpenPort() {
     }
 }
 
-void TComm::ClosePort() {
+void TComm::closePort() {
     if (handle_ < 0)
         return;
     if (reader_) {
@@ -103,11 +103,10 @@ void TComm::ClosePort() {
     QCoreApplication::removePostedEvents(this, CommNotice::eventType());
 }
 
-bool TComm::SendBytes(const void* Buffer, quint16 BufferLength) {
-    if (!writer_ || BufferLength == 0)
+bool TComm::sendBytes(const void* bytes, quint16 count) {
+    if (!writer_ || count == 0)
         return false;
-    return writer_->post(
-        std::make_unique<QByteArray>(static_cast<const char*>(Buffer), BufferLength));
+    return writer_->post(std::make_unique<QByteArray>(static_cast<const char*>(bytes), count));
 }
 
 bool TComm::event(QEvent* e) {
@@ -115,28 +114,21 @@ bool TComm::event(QEvent* e) {
     if (e->type() != CommNotice::eventType())
         return QObject::event(e);
     auto* notice = static_cast<CommNotice*>(e);
-    // Handlers run from copies: one may reassign its own event while it runs.
     switch (notice->code) {
     case CommNotice::ReceiveData:
-        if (const auto handler = OnReceiveData)
-            handler(this, reinterpret_cast<const quint8*>(notice->chunk.constData()),
-                    static_cast<quint16>(notice->chunk.size()));
+        emit dataReceived(notice->chunk);
         break;
     case CommNotice::ReceiveError:
-        if (const auto handler = OnReceiveError)
-            handler(this, notice->value);
+        emit receiveError(notice->value);
         break;
     case CommNotice::RequestHangup:
-        if (const auto handler = OnRequestHangup)
-            handler(this);
+        emit hangupRequested();
         break;
     case CommNotice::ModemStateChange:
-        if (const auto handler = OnModemStateChange)
-            handler(this, notice->value);
+        emit modemStateChanged(notice->value);
         break;
     case CommNotice::SendDataEmpty:
-        if (const auto handler = OnSendDataEmpty)
-            handler(this);
+        emit sendQueueEmpty();
         break;
     }
     return true; // Qt deletes the notice, and the chunk with it
@@ -174,10 +166,10 @@ void TComm::setBaudRate(quint32 v) {
 void TComm::setParityCheck(bool v) {
     setLine(&CommLineSettings::parityCheck, v);
 }
-void TComm::setOutx_CtsFlow(bool v) {
+void TComm::setOutxCtsFlow(bool v) {
     setLine(&CommLineSettings::outxCtsFlow, v);
 }
-void TComm::setOutx_DsrFlow(bool v) {
+void TComm::setOutxDsrFlow(bool v) {
     setLine(&CommLineSettings::outxDsrFlow, v);
 }
 void TComm::setDtrControl(TDtrControl v) {
@@ -189,10 +181,10 @@ void TComm::setDsrSensitivity(bool v) {
 void TComm::setTxContinueOnXoff(bool v) {
     setLine(&CommLineSettings::txContinueOnXoff, v);
 }
-void TComm::setOutx_XonXoffFlow(bool v) {
+void TComm::setOutxXonXoffFlow(bool v) {
     setLine(&CommLineSettings::outxXonXoffFlow, v);
 }
-void TComm::setInx_XonXoffFlow(bool v) {
+void TComm::setInxXonXoffFlow(bool v) {
     setLine(&CommLineSettings::inxXonXoffFlow, v);
 }
 void TComm::setReplaceWhenParityError(bool v) {
@@ -227,31 +219,31 @@ void TComm::setReplacedChar(char v) {
 }
 
 // The threads read the timeouts afresh for every wait, so a new value applies at once.
-quint32 TComm::ReadIntervalTimeout() const {
+quint32 TComm::readIntervalTimeout() const {
     return shared_->readIntervalTimeout;
 }
 void TComm::setReadIntervalTimeout(quint32 v) {
     shared_->readIntervalTimeout = v;
 }
-quint32 TComm::ReadTotalTimeoutMultiplier() const {
+quint32 TComm::readTotalTimeoutMultiplier() const {
     return shared_->readTotalTimeoutMultiplier;
 }
 void TComm::setReadTotalTimeoutMultiplier(quint32 v) {
     shared_->readTotalTimeoutMultiplier = v;
 }
-quint32 TComm::ReadTotalTimeoutConstant() const {
+quint32 TComm::readTotalTimeoutConstant() const {
     return shared_->readTotalTimeoutConstant;
 }
 void TComm::setReadTotalTimeoutConstant(quint32 v) {
     shared_->readTotalTimeoutConstant = v;
 }
-quint32 TComm::WriteTotalTimeoutMultiplier() const {
+quint32 TComm::writeTotalTimeoutMultiplier() const {
     return shared_->writeTotalTimeoutMultiplier;
 }
 void TComm::setWriteTotalTimeoutMultiplier(quint32 v) {
     shared_->writeTotalTimeoutMultiplier = v;
 }
-quint32 TComm::WriteTotalTimeoutConstant() const {
+quint32 TComm::writeTotalTimeoutConstant() const {
     return shared_->writeTotalTimeoutConstant;
 }
 void TComm::setWriteTotalTimeoutConstant(quint32 v) {

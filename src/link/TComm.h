@@ -5,7 +5,6 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -18,14 +17,6 @@ class ECommsError : public std::runtime_error {
 public:
     explicit ECommsError(const char* text) : std::runtime_error(text) {}
 };
-
-// Event types. Buffer is valid only while the handler runs.
-using TReceiveDataEvent =
-    std::function<void(QObject* Sender, const quint8* Buffer, quint16 BufferLength)>;
-using TReceiveErrorEvent = std::function<void(QObject* Sender, quint32 EventMask)>;
-using TModemStateChangeEvent = std::function<void(QObject* Sender, quint32 ModemEvent)>;
-using TNotifyEvent = std::function<void(QObject* Sender)>;
-using TSendDataEmptyEvent = std::function<void(QObject* Sender)>;
 
 // Create, use and destroy on the UI thread. Port names are device paths
 // ("/dev/ttyUSB0") or names under /dev ("ttyS0").
@@ -40,79 +31,80 @@ public:
     // not a comm handle ", "Cannot setup comm buffer", "Unable to create event",
     // "Unable to create read thread" or "Unable to create write thread"; after a
     // failure the port is closed and nothing stays allocated.
-    void OpenPort();
+    void openPort();
     // Stops both threads, abandoning queued writes, and closes the device. Notices
     // not yet delivered are dropped: no event of the closed session follows.
-    void ClosePort();
+    void closePort();
     // Queues a copy of the bytes; the caller's buffer may be reused at once. False
     // when the port is closed, the count is 0 or the request could not be queued.
-    bool SendBytes(const void* Buffer, quint16 BufferLength);
+    bool sendBytes(const void* bytes, quint16 count);
     bool isOpen() const { return handle_ >= 0; }
 
     // Properties. Line settings and timeouts take effect at once while open, except
     // CommName and Parity, which take effect at the next open.
-    QString CommName() const { return commName_; }
-    void setCommName(const QString& v) { commName_ = v; }
-    quint32 BaudRate() const { return line_.baudRate; }
+    QString portName() const { return commName_; }
+    void setPortName(const QString& v) { commName_ = v; }
+    quint32 baudRate() const { return line_.baudRate; }
     void setBaudRate(quint32 v);
-    bool ParityCheck() const { return line_.parityCheck; }
+    bool parityCheck() const { return line_.parityCheck; }
     void setParityCheck(bool v);
-    bool Outx_CtsFlow() const { return line_.outxCtsFlow; }
-    void setOutx_CtsFlow(bool v);
-    bool Outx_DsrFlow() const { return line_.outxDsrFlow; }
-    void setOutx_DsrFlow(bool v);
-    TDtrControl DtrControl() const { return line_.dtrControl; }
+    bool outxCtsFlow() const { return line_.outxCtsFlow; }
+    void setOutxCtsFlow(bool v);
+    bool outxDsrFlow() const { return line_.outxDsrFlow; }
+    void setOutxDsrFlow(bool v);
+    TDtrControl dtrControl() const { return line_.dtrControl; }
     void setDtrControl(TDtrControl v);
-    bool DsrSensitivity() const { return line_.dsrSensitivity; }
+    bool dsrSensitivity() const { return line_.dsrSensitivity; }
     void setDsrSensitivity(bool v);
-    bool TxContinueOnXoff() const { return line_.txContinueOnXoff; }
+    bool txContinueOnXoff() const { return line_.txContinueOnXoff; }
     void setTxContinueOnXoff(bool v);
-    bool Outx_XonXoffFlow() const { return line_.outxXonXoffFlow; }
-    void setOutx_XonXoffFlow(bool v);
-    bool Inx_XonXoffFlow() const { return line_.inxXonXoffFlow; }
-    void setInx_XonXoffFlow(bool v);
-    bool ReplaceWhenParityError() const { return line_.replaceWhenParityError; }
+    bool outxXonXoffFlow() const { return line_.outxXonXoffFlow; }
+    void setOutxXonXoffFlow(bool v);
+    bool inxXonXoffFlow() const { return line_.inxXonXoffFlow; }
+    void setInxXonXoffFlow(bool v);
+    bool replaceWhenParityError() const { return line_.replaceWhenParityError; }
     void setReplaceWhenParityError(bool v);
-    bool IgnoreNullChar() const { return line_.ignoreNullChar; }
+    bool ignoreNullChar() const { return line_.ignoreNullChar; }
     void setIgnoreNullChar(bool v);
-    TRtsControl RtsControl() const { return line_.rtsControl; }
+    TRtsControl rtsControl() const { return line_.rtsControl; }
     void setRtsControl(TRtsControl v);
-    quint16 XonLimit() const { return line_.xonLimit; }
+    quint16 xonLimit() const { return line_.xonLimit; }
     void setXonLimit(quint16 v);
-    quint16 XoffLimit() const { return line_.xoffLimit; }
+    quint16 xoffLimit() const { return line_.xoffLimit; }
     void setXoffLimit(quint16 v);
-    TByteSize ByteSize() const { return line_.byteSize; }
+    TByteSize byteSize() const { return line_.byteSize; }
     void setByteSize(TByteSize v);
-    TParity Parity() const { return line_.parity; }
+    TParity parity() const { return line_.parity; }
     void setParity(TParity v) { line_.parity = v; }
-    TStopBits StopBits() const { return line_.stopBits; }
+    TStopBits stopBits() const { return line_.stopBits; }
     void setStopBits(TStopBits v);
-    char XonChar() const { return line_.xonChar; }
+    char xonChar() const { return line_.xonChar; }
     void setXonChar(char v);
-    char XoffChar() const { return line_.xoffChar; }
+    char xoffChar() const { return line_.xoffChar; }
     void setXoffChar(char v);
-    char ReplacedChar() const { return line_.replacedChar; }
+    char replacedChar() const { return line_.replacedChar; }
     void setReplacedChar(char v);
 
     // Timeouts in ms. With the defaults a read waits for ever for its first byte and
     // then ends ReadIntervalTimeout ms after the last one, or at 2048 bytes.
-    quint32 ReadIntervalTimeout() const;
+    quint32 readIntervalTimeout() const;
     void setReadIntervalTimeout(quint32 v);
-    quint32 ReadTotalTimeoutMultiplier() const;
+    quint32 readTotalTimeoutMultiplier() const;
     void setReadTotalTimeoutMultiplier(quint32 v);
-    quint32 ReadTotalTimeoutConstant() const;
+    quint32 readTotalTimeoutConstant() const;
     void setReadTotalTimeoutConstant(quint32 v);
-    quint32 WriteTotalTimeoutMultiplier() const;
+    quint32 writeTotalTimeoutMultiplier() const;
     void setWriteTotalTimeoutMultiplier(quint32 v);
-    quint32 WriteTotalTimeoutConstant() const;
+    quint32 writeTotalTimeoutConstant() const;
     void setWriteTotalTimeoutConstant(quint32 v);
 
-    // Events, raised on the UI thread; unassigned ones are skipped.
-    TReceiveDataEvent OnReceiveData;
-    TReceiveErrorEvent OnReceiveError;
-    TModemStateChangeEvent OnModemStateChange;
-    TNotifyEvent OnRequestHangup;
-    TSendDataEmptyEvent OnSendDataEmpty;
+signals:
+    // Raised on the UI thread. A chunk is the bytes one read delivered (at most 2048).
+    void dataReceived(const QByteArray& chunk);
+    void receiveError(quint32 eventMask);
+    void modemStateChanged(quint32 modemEvent);
+    void hangupRequested();
+    void sendQueueEmpty();
 
 protected:
     bool event(QEvent* e) override;

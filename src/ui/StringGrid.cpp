@@ -62,6 +62,14 @@ QStringList StringGridModel::rowTexts(int row) const {
     return out;
 }
 
+QList<QStringList> StringGridModel::allRows() const {
+    QList<QStringList> out;
+    out.reserve(rows_);
+    for (int r = 0; r < rows_; ++r)
+        out << rowTexts(r);
+    return out;
+}
+
 void StringGridModel::setRowTexts(int row, const QStringList& texts) {
     if (row < 0 || row >= rows_)
         return;

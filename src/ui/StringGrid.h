@@ -22,6 +22,8 @@ public:
     // Grid row `row` as texts, one per column.
     QStringList rowTexts(int row) const;
     void setRowTexts(int row, const QStringList& texts);
+    // Every grid row, the title row first: what an export writes.
+    QList<QStringList> allRows() const;
     // Replaces every row below the title row by `rows` (grid rows 1..n), in one reset.
     void setDataRows(const QList<QStringList>& rows);
     // Empties every cell of rows >= 1 (titles stay).

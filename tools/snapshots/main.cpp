@@ -2,14 +2,17 @@
 // then pictures of the main window, the alias window, the about window and the
 // sensor query window's curves of three sensors over a month.
 #include "InstrumentSim.h"
+#include "app/AboutWindow.h"
+#include "app/AliasWindow.h"
 #include "app/Application.h"
+#include "app/MainWindow.h"
 #include "common/SettingsFile.h"
-#include "app/TFrmAbout.h"
-#include "app/TFrmMain.h"
-#include "app/TfrmSensorName.h"
 #include "sensorquery/TFrmqueryF.h"
 #include "store/Database.h"
+#include "support/MainWindowUi.h"
 #include "support/TestSupport.h"
+
+using TestSupport::ui;
 
 #include <QComboBox>
 #include <QDir>
@@ -39,30 +42,32 @@ int main(int argc, char** argv) {
         settings.writeString("传感器名称", QString::fromStdString(number),
                              QString::fromStdString(alias));
 
-    TFrmMain w(dir.path());
-    w.Link().intervals.quiet = 300;
-    w.ComboBox1->addItem(QString::fromStdString(sim.portPath()));
-    w.ComboBox1->setCurrentIndex(w.ComboBox1->count() - 1);
+    MainWindow w(dir.path());
+    Exchange::Intervals fast = w.exchange().intervals();
+    fast.quiet = 300;
+    w.exchange().setIntervals(fast);
+    ui(w).portBox->addItem(QString::fromStdString(sim.portPath()));
+    ui(w).portBox->setCurrentIndex(ui(w).portBox->count() - 1);
     w.show();
-    w.ComboBox2->setCurrentText("QLTV-180RS综合测试仪");
-    emit w.ComboBox2->textActivated(w.ComboBox2->currentText());
-    w.BitBtn1->click();
-    TestSupport::waitFor([&] { return w.Link().DownloadKind == 0; }, 10000);
+    ui(w).instrumentBox->setCurrentText("QLTV-180RS综合测试仪");
+    emit ui(w).instrumentBox->textActivated(ui(w).instrumentBox->currentText());
+    ui(w).downloadButton->click();
+    TestSupport::waitFor([&] { return w.exchange().isIdle(); }, 10000);
     TestSupport::waitFor([] { return false; }, 300); // let the grid paint
     w.grab().save(out + "/main-window.png");
 
-    TfrmSensorName alias(1, w.Db(), w.Settings(), &w);
+    AliasWindow alias(AliasWindow::Mode::SensorNames, w.database(), w.settings(), &w);
     alias.show();
     TestSupport::waitFor([] { return false; }, 200);
     alias.grab().save(out + "/alias-window.png");
     alias.close();
 
-    TFrmAbout about(&w);
+    AboutWindow about(&w);
     about.show();
     TestSupport::waitFor([] { return false; }, 200);
     about.grab().save(out + "/about-window.png");
     // Three strain gauges read every six hours through March 2011, one of them named.
-    Database& db = w.Db();
+    Database& db = w.database();
     db.ExecSQL1("delete from mc");
     for (int s = 0; s < 3; ++s)
         for (int h = 0; h < 31 * 24; h += 6) {
@@ -74,8 +79,8 @@ int main(int argc, char** argv) {
                          QString::number(v, 'f', 3), "kN", QString::number(v * 10, 'f', 1), "με",
                          "18.5"});
         }
-    w.Settings().writeString("传感器名称", "3001", "北桩");
-    TFrmqueryF query(db, w.Settings(), dir.path(), &w);
+    w.settings().writeString("传感器名称", "3001", "北桩");
+    TFrmqueryF query(db, w.settings(), dir.path(), &w);
     query.show();
     TestSupport::waitFor([] { return false; }, 200);
     for (int i = 0; i < query.CheckListBox1->count() && i < 3; ++i)

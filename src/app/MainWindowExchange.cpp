@@ -1,12 +1,12 @@
 // The main window's side of the exchanges with the instruments: the download button,
 // the recording-box menu and how a running exchange shows itself.
+#include "MainWindow.h"
 #include "common/Clock.h"
-#include "ui/Dialogs.h"
-#include "ui/ErrorReport.h"
 #include "common/SettingsFile.h"
-#include "TFrmMain.h"
 #include "link/DecodeGridLayouts.h"
 #include "store/StoreTime.h"
+#include "ui/Dialogs.h"
+#include "ui/ErrorReport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,7 +25,7 @@ bool isInteger(const QString& text) {
 }
 } // namespace
 
-std::optional<QString> TFrmMain::askCount(const QString& label, const QString& defaultCount) {
+std::optional<QString> MainWindow::askCount(const QString& label, const QString& defaultCount) {
     std::optional<QString> count = Dialogs::get().prompt(kDownloadTitle, label, defaultCount);
     if (!count)
         return std::nullopt;
@@ -36,19 +36,19 @@ std::optional<QString> TFrmMain::askCount(const QString& label, const QString& d
     return count;
 }
 
-void TFrmMain::BitBtn1Click() {
+void MainWindow::onDownload() {
     // The kind becomes the exchange's only once the count is accepted, so that a
     // cancelled prompt leaves no half-started exchange behind.
-    int kind = Exchange::Idle;
-    if (ComboBox2->currentText().contains(QStringLiteral("综合测试仪"))) {
+    Exchange::Kind kind = Exchange::Idle;
+    if (instrumentBox->currentText().contains(QStringLiteral("综合测试仪"))) {
         auto count = askCount(QStringLiteral("请输入下载条数(\"4000\"为下载所有数据)"), "4000");
         if (!count)
             return;
         kind = Exchange::Tester;
-        Link().RequestedCount = *count;
+        requestedCount_ = *count;
     }
-    if (ComboBox2->currentText().contains(QStringLiteral("综合测斜仪"))) {
-        const bool surveys = ComboBox3->currentText() == QStringLiteral("测斜数据");
+    if (instrumentBox->currentText().contains(QStringLiteral("综合测斜仪"))) {
+        const bool surveys = dataTypeBox->currentText() == QStringLiteral("测斜数据");
         auto count =
             surveys
                 ? askCount(QStringLiteral("请输入下载条数(\"0\"为下载所有孔)"), "20")
@@ -56,22 +56,22 @@ void TFrmMain::BitBtn1Click() {
         if (!count)
             return;
         kind = surveys ? Exchange::Surveys : Exchange::InclinometerSensors;
-        Link().RequestedCount = *count;
+        requestedCount_ = *count;
     }
-    if (ComboBox2->currentText() == QStringLiteral("信号自动记录盒"))
+    if (instrumentBox->currentText() == QStringLiteral("信号自动记录盒"))
         kind = Exchange::RecordingBox;
     if (kind != Exchange::Idle) {
-        const Decode::GridLayout& layout = Decode::gridLayoutFor(kind, ComboBox5->currentText());
-        StringGrid2->setLayout(layout.titles, layout.widths);
+        const Decode::GridLayout& layout = Decode::gridLayoutFor(kind, probeBox->currentText());
+        downloadGrid->setLayout(layout.titles, layout.widths);
     }
-    readdata(kind);
+    startDownload(kind);
 }
 
-void TFrmMain::readdata(int kind) {
-    StringGrid2->grid().clearDataRows();
+void MainWindow::startDownload(Exchange::Kind kind) {
+    downloadGrid->grid().clearDataRows();
     QCoreApplication::processEvents();
-    StringGrid2->setGridRowCount(65);
-    const QString port = ComboBox1->currentText();
+    downloadGrid->setGridRowCount(65);
+    const QString port = portBox->currentText();
     if (port.trimmed().isEmpty()) {
         Dialogs::get().message(QStringLiteral("串口不能为空，请选择串口！"), kNotice);
         return;
@@ -82,14 +82,14 @@ void TFrmMain::readdata(int kind) {
                                kNotice, Dialogs::Buttons::YesNo,
                                Dialogs::Icon::Question) != Dialogs::Answer::Yes)
         return;
-    Link().startDownload(kind, Link().RequestedCount, port);
+    exchange().startDownload(kind, requestedCount_, port);
 }
 
-void TFrmMain::N_RtimeClick() {
-    Link().readClock(ComboBox1->currentText());
+void MainWindow::onReadBoxClock() {
+    exchange().readClock(portBox->currentText());
 }
 
-void TFrmMain::N9Click() {
+void MainWindow::onSetBoxClock() {
     const std::optional<QString> entry = Dialogs::get().prompt(
         QStringLiteral("设置记录盒时间"), QStringLiteral("请输入设定时间               "),
         Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
@@ -101,19 +101,19 @@ void TFrmMain::N9Click() {
         return;
     }
     setBusyCursor(true);
-    Link().setClock(ComboBox1->currentText(), *time);
+    exchange().setClock(portBox->currentText(), *time);
 }
 
-void TFrmMain::N_clearClick() {
+void MainWindow::onClearBox() {
     if (Dialogs::get().message(QStringLiteral("清除后记录盒内的数据将无法恢复，是否确认清除？"),
                                QStringLiteral("警告"), Dialogs::Buttons::YesNo,
                                Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
         return;
     setBusyCursor(true);
-    Link().clearBox(ComboBox1->currentText());
+    exchange().clearBox(portBox->currentText());
 }
 
-void TFrmMain::setBusyCursor(bool busy) {
+void MainWindow::setBusyCursor(bool busy) {
     if (busy == busyCursor_)
         return;
     busyCursor_ = busy;
@@ -123,52 +123,52 @@ void TFrmMain::setBusyCursor(bool busy) {
         QApplication::restoreOverrideCursor();
 }
 
-void TFrmMain::exchangeBusy(const QString& waitText) {
+void MainWindow::exchangeBusy(const QString& waitText) {
     // The menu goes off too: its entries could start a second exchange or save a
     // grid that is being filled.
     setControlsEnabled(false);
     showNotice(waitText);
 }
 
-void TFrmMain::downloadSending() {
-    StringGrid2->setEnabled(false);
+void MainWindow::downloadSending() {
+    downloadGrid->setEnabled(false);
     setBusyCursor(true);
 }
 
-void TFrmMain::exchangeProgress(const QString& text) {
-    Panel4->setText(text);
+void MainWindow::exchangeProgress(const QString& text) {
+    busyNotice->setText(text);
 }
 
-Decode::DownloadContext TFrmMain::downloadContext() {
+Decode::DownloadContext MainWindow::downloadContext() {
     Decode::DownloadContext context;
     // Folded keys: a number typed as "ab12" in the settings file names "AB12".
-    context.sensorAliases = Settings().sectionMapFolded(QStringLiteral("传感器名称"));
-    context.holeAliases = Settings().sectionMapFolded(QStringLiteral("测孔名称"));
-    context.probe = ComboBox5->currentText();
-    context.lValue = ComboBox4->currentText();
+    context.sensorAliases = settings().sectionMapFolded(QStringLiteral("传感器名称"));
+    context.holeAliases = settings().sectionMapFolded(QStringLiteral("测孔名称"));
+    context.probe = probeBox->currentText();
+    context.lValue = lValueBox->currentText();
     context.currentYear = Clock::now().date().year();
     return context;
 }
 
-void TFrmMain::showRows(const Decode::Result& result) {
-    StringGrid2->grid().setDataRows(result.rows);
+void MainWindow::showRows(const Decode::Result& result) {
+    downloadGrid->grid().setDataRows(result.rows);
 }
 
-void TFrmMain::exchangeIdle() {
+void MainWindow::exchangeIdle() {
     setControlsEnabled(true);
-    StringGrid2->setEnabled(true);
+    downloadGrid->setEnabled(true);
     hideNotice();
     setBusyCursor(false);
 }
 
-void TFrmMain::showMessage(const Decode::Notice& notice) {
+void MainWindow::showMessage(const Decode::Notice& notice) {
     Dialogs::get().message(notice.text, notice.caption);
 }
 
-void TFrmMain::reportError(const QString& text) {
+void MainWindow::reportError(const QString& text) {
     ErrorReport::show(text);
 }
 
-QDateTime TFrmMain::now() {
+QDateTime MainWindow::now() {
     return Clock::now();
 }

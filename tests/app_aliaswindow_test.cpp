@@ -1,11 +1,12 @@
+#include "app/AliasWindow.h"
 #include "common/Clock.h"
-#include "ui/ErrorReport.h"
 #include "common/SettingsFile.h"
-#include "ui/SheetExport.h"
-#include "app/TfrmSensorName.h"
 #include "store/Database.h"
 #include "store/Statement.h"
+#include "support/MainWindowUi.h"
 #include "support/TestSupport.h"
+#include "ui/ErrorReport.h"
+#include "ui/SheetExport.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -19,6 +20,21 @@
 
 using Entries = QList<QPair<QString, QString>>;
 using Cells = QHash<int, QPair<QString, QString>>; // grid row -> number, name
+
+namespace {
+StringGrid* nameGrid(const AliasWindow& w) {
+    return TestSupport::child<StringGrid>(w, "StringGrid1");
+}
+QPushButton* saveButton(const AliasWindow& w) {
+    return TestSupport::child<QPushButton>(w, "BitBtn1");
+}
+QPushButton* clearButton(const AliasWindow& w) {
+    return TestSupport::child<QPushButton>(w, "BitBtn2");
+}
+QPushButton* exportButton(const AliasWindow& w) {
+    return TestSupport::child<QPushButton>(w, "Button1");
+}
+} // namespace
 
 namespace {
 const QString kSensors = "传感器名称";
@@ -42,8 +58,10 @@ class SensorNameTest : public QObject {
     std::unique_ptr<Database> db;
     std::unique_ptr<SettingsFile> settings;
 
-    std::unique_ptr<TfrmSensorName> open(int mode) {
-        auto w = std::make_unique<TfrmSensorName>(mode, *db, *settings);
+    std::unique_ptr<AliasWindow> open(int mode) {
+        auto w = std::make_unique<AliasWindow>(mode == 1 ? AliasWindow::Mode::SensorNames
+                                                         : AliasWindow::Mode::Boreholes,
+                                               *db, *settings);
         w->show();
         return w;
     }
@@ -119,7 +137,7 @@ private slots:
         QCOMPARE(w->size(), QSize(346, 512));
         QCOMPARE(w->windowTitle(), caption);
         QVERIFY(w->isModal());
-        StringGrid& g = *w->StringGrid1;
+        StringGrid& g = *nameGrid(*w);
         QCOMPARE(g.gridRowCount(), rows);
         QCOMPARE(g.grid().rowTexts(0), titles);
         QCOMPARE((QList<int>{g.colWidth(0), g.colWidth(1), g.colWidth(2)}),
@@ -134,7 +152,8 @@ private slots:
         QVERIFY(g.grid().flags(g.grid().index(rows - 2, 2)) & Qt::ItemIsEditable);
         QCOMPARE(g.selectionBehavior(), QAbstractItemView::SelectItems);
         QCOMPARE(g.selectionMode(), QAbstractItemView::ContiguousSelection);
-        QCOMPARE((QStringList{w->BitBtn1->text(), w->BitBtn2->text(), w->Button1->text()}),
+        QCOMPARE((QStringList{saveButton(*w)->text(), clearButton(*w)->text(),
+                              exportButton(*w)->text()}),
                  (QStringList{"保存", "清空", "导出"}));
         QVERIFY(dialogs->calls.isEmpty());
     }
@@ -161,7 +180,7 @@ private slots:
         QVERIFY(settings->replaceSection(mode == 1 ? kSensors : kBoreholes, entries));
         QVERIFY(settings->replaceSection(mode == 1 ? kBoreholes : kSensors, {{"99", "另一节"}}));
         auto w = open(mode);
-        const StringGrid& g = *w->StringGrid1;
+        const StringGrid& g = *nameGrid(*w);
         for (auto it = shown.cbegin(); it != shown.cend(); ++it)
             QCOMPARE((QPair<QString, QString>{g.cell(1, it.key()), g.cell(2, it.key())}),
                      it.value());
@@ -203,14 +222,14 @@ private slots:
         setMa({"旧孔|000001"});
         QVERIFY(settings->replaceSection(mode == 1 ? kSensors : kBoreholes, before));
         auto w = open(mode);
-        for (int r = 1; r < w->StringGrid1->gridRowCount(); ++r)
+        for (int r = 1; r < nameGrid(*w)->gridRowCount(); ++r)
             for (int c : {1, 2})
-                w->StringGrid1->setCell(c, r, QString());
+                nameGrid(*w)->setCell(c, r, QString());
         for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
-            w->StringGrid1->setCell(1, it.key(), it.value().first);
-            w->StringGrid1->setCell(2, it.key(), it.value().second);
+            nameGrid(*w)->setCell(1, it.key(), it.value().first);
+            nameGrid(*w)->setCell(2, it.key(), it.value().second);
         }
-        w->BitBtn1Click();
+        saveButton(*w)->click();
         QCOMPARE(messages(), QStringList{"提示信息: 保存完毕!"});
         QCOMPARE(settings->readSection(w->section()), section);
         QCOMPARE(ma(), maAfter);
@@ -221,7 +240,7 @@ private slots:
     void saveKeepsWhatWasShown() {
         QVERIFY(settings->replaceSection(kSensors, numbered("S", 250)));
         auto w = open(1);
-        w->BitBtn1Click();
+        saveButton(*w)->click();
         const QStringList kept = settings->readSection(kSensors);
         QCOMPARE(kept.size(), 199);
         QCOMPARE(kept.last(), QString("199=S199"));
@@ -231,14 +250,14 @@ private slots:
     void typedEditIsSaved() {
         auto w = open(1);
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        StringGrid& g = *w->StringGrid1;
+        StringGrid& g = *nameGrid(*w);
         g.setCell(2, 1, "锚索");
         const QModelIndex cell = g.grid().index(0, 1);
         g.setCurrentIndex(cell); // opens the cell's editor, as a click does
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         QVERIFY(editor);
         QTest::keyClicks(editor, "0042");
-        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(saveButton(*w), Qt::LeftButton);
         QCOMPARE(settings->readSection(kSensors), QStringList{"0042=锚索"});
     }
 
@@ -284,12 +303,12 @@ private slots:
                          "begin select raise(abort, '拒绝写入测试行'); end");
         auto w = open(mode);
         for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
-            w->StringGrid1->setCell(1, it.key(), it.value().first);
-            w->StringGrid1->setCell(2, it.key(), it.value().second);
+            nameGrid(*w)->setCell(1, it.key(), it.value().first);
+            nameGrid(*w)->setCell(2, it.key(), it.value().second);
         }
         if (failure == "closed")
             db->close();
-        w->BitBtn1Click();
+        saveButton(*w)->click();
         QCOMPARE(dialogs->calls.size(), 1);
         QCOMPARE(dialogs->last().caption, caption);
         QCOMPARE(dialogs->last().icon, Dialogs::Icon::Error);
@@ -320,12 +339,12 @@ private slots:
         QVERIFY(settings->writeString("开启参数", "仪器类型", "QLTV-180RS综合测试仪"));
         auto w = open(mode);
         dialogs->answer(yes ? Dialogs::Answer::Yes : Dialogs::Answer::No);
-        w->BitBtn2Click();
+        clearButton(*w)->click();
         QCOMPARE(dialogs->calls.size(), 1);
         QCOMPARE(dialogs->last().text, question);
         QCOMPARE(dialogs->last().caption, QString("提示信息"));
         QCOMPARE(dialogs->last().buttons, Dialogs::Buttons::YesNo);
-        const StringGrid& g = *w->StringGrid1;
+        const StringGrid& g = *nameGrid(*w);
         QCOMPARE(settings->readSection(section).size(), yes ? 0 : 2);
         QCOMPARE(g.cell(1, 2), yes ? QString() : QString("000002"));
         QCOMPARE(g.cell(2, 1), yes ? QString() : QString("甲孔"));
@@ -338,9 +357,9 @@ private slots:
     void exportSheet() {
         QVERIFY(settings->replaceSection(kSensors, {{"0012", "一号"}}));
         auto w = open(1);
-        w->StringGrid1->setCell(1, 2, " 13 ");
-        w->StringGrid1->setCell(2, 2, "1.50");
-        w->Button1Click();
+        nameGrid(*w)->setCell(1, 2, " 13 ");
+        nameGrid(*w)->setCell(2, 2, "1.50");
+        exportButton(*w)->click();
         QCOMPARE(opened.size(), 1);
         QVERIFY(dialogs->calls.isEmpty());
         QJsonObject book;
@@ -369,4 +388,4 @@ private slots:
 };
 
 QTEST_MAIN(SensorNameTest)
-#include "app_sensorname_test.moc"
+#include "app_aliaswindow_test.moc"

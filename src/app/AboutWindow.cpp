@@ -1,4 +1,4 @@
-#include "TFrmAbout.h"
+#include "AboutWindow.h"
 
 #include "ui/ToolIcons.h"
 
@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent) {
+AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("关于"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);

@@ -1,13 +1,13 @@
-#include "TfrmSensorName.h"
+#include "AliasWindow.h"
 
-#include "ui/Dialogs.h"
-#include "ui/ErrorReport.h"
 #include "common/SettingsFile.h"
-#include "ui/SheetExport.h"
 #include "store/Database.h"
 #include "store/DbError.h"
 #include "store/Statement.h"
 #include "store/Transaction.h"
+#include "ui/Dialogs.h"
+#include "ui/ErrorReport.h"
+#include "ui/SheetExport.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -33,24 +33,28 @@ QList<QPair<QString, QString>> splitEntries(const QStringList& lines) {
 }
 } // namespace
 
-TfrmSensorName::TfrmSensorName(int aliasMode, Database& db, SettingsFile& settings, QWidget* parent)
-    : QDialog(parent), aliasMode_(aliasMode), db_(db), settings_(settings) {
+AliasWindow::AliasWindow(Mode mode, Database& db, SettingsFile& settings, QWidget* parent)
+    : QDialog(parent), mode_(mode), db_(db), settings_(settings) {
     setModal(true);
     resize(346, 512);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    StringGrid1 = new StringGrid(this);
-    layout->addWidget(StringGrid1, 1);
+    nameGrid = new StringGrid(this);
+    nameGrid->setObjectName(QStringLiteral("StringGrid1"));
+    layout->addWidget(nameGrid, 1);
 
     auto* bar = new QWidget(this);
     auto* buttons = new QHBoxLayout(bar);
     buttons->setContentsMargins(8, 6, 8, 6);
-    BitBtn1 = new QPushButton(QStringLiteral("保存"), bar);
-    BitBtn2 = new QPushButton(QStringLiteral("清空"), bar);
-    Button1 = new QPushButton(QStringLiteral("导出"), bar);
-    for (QPushButton* b : {BitBtn1, BitBtn2, Button1}) {
+    saveButton = new QPushButton(QStringLiteral("保存"), bar);
+    clearButton = new QPushButton(QStringLiteral("清空"), bar);
+    exportButton = new QPushButton(QStringLiteral("导出"), bar);
+    saveButton->setObjectName(QStringLiteral("BitBtn1"));
+    clearButton->setObjectName(QStringLiteral("BitBtn2"));
+    exportButton->setObjectName(QStringLiteral("Button1"));
+    for (QPushButton* b : {saveButton, clearButton, exportButton}) {
         // Enter finishes a cell edit; it must not press a button.
         b->setAutoDefault(false);
         b->setDefault(false);
@@ -58,58 +62,58 @@ TfrmSensorName::TfrmSensorName(int aliasMode, Database& db, SettingsFile& settin
     }
     layout->addWidget(bar);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &TfrmSensorName::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TfrmSensorName::BitBtn2Click);
-    connect(Button1, &QPushButton::clicked, this, &TfrmSensorName::Button1Click);
+    connect(saveButton, &QPushButton::clicked, this, &AliasWindow::onSave);
+    connect(clearButton, &QPushButton::clicked, this, &AliasWindow::onClear);
+    connect(exportButton, &QPushButton::clicked, this, &AliasWindow::onExport);
 
-    FormCreate();
+    initialise();
 }
 
-TfrmSensorName::~TfrmSensorName() = default;
+AliasWindow::~AliasWindow() = default;
 
-QString TfrmSensorName::section() const {
+QString AliasWindow::section() const {
     return sensorMode() ? kSensorSection : kBoreholeSection;
 }
 
-void TfrmSensorName::FormCreate() {
+void AliasWindow::initialise() {
     if (sensorMode())
-        StringGrid1->setLayout({QStringLiteral(" 序号"), QStringLiteral("    传感器编号"),
-                                QStringLiteral("          传感器名称")},
-                               {40, 100, 160});
+        nameGrid->setLayout({QStringLiteral(" 序号"), QStringLiteral("    传感器编号"),
+                             QStringLiteral("          传感器名称")},
+                            {40, 100, 160});
     else
-        StringGrid1->setLayout({QStringLiteral(" 序号"), QStringLiteral("     测孔编号"),
-                                QStringLiteral("         测孔名称")},
-                               {40, 100, 160});
-    StringGrid1->setGridRowCount(sensorMode() ? kSensorRows : kBoreholeRows);
-    StringGrid1->setEditable(true);
-    StringGrid1->setRowSelect(false);
-    for (int r = 1; r < StringGrid1->gridRowCount(); ++r)
-        StringGrid1->setCell(0, r, QString::number(r));
+        nameGrid->setLayout({QStringLiteral(" 序号"), QStringLiteral("     测孔编号"),
+                             QStringLiteral("         测孔名称")},
+                            {40, 100, 160});
+    nameGrid->setGridRowCount(sensorMode() ? kSensorRows : kBoreholeRows);
+    nameGrid->setEditable(true);
+    nameGrid->setRowSelect(false);
+    for (int r = 1; r < nameGrid->gridRowCount(); ++r)
+        nameGrid->setCell(0, r, QString::number(r));
 }
 
-void TfrmSensorName::showEvent(QShowEvent* event) {
+void AliasWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!shown_) {
         shown_ = true;
-        FormShow();
+        loadSection();
     }
 }
 
-void TfrmSensorName::FormShow() {
+void AliasWindow::loadSection() {
     setWindowTitle(sensorMode() ? QStringLiteral("传感器名称设置")
                                 : QStringLiteral("测孔名称设置"));
     const QList<QPair<QString, QString>> entries = splitEntries(settings_.readSection(section()));
-    for (int i = 0; i < int(entries.size()) && i + 1 < StringGrid1->gridRowCount(); ++i) {
-        StringGrid1->setCell(1, i + 1, entries[i].first);
-        StringGrid1->setCell(2, i + 1, entries[i].second);
+    for (int i = 0; i < int(entries.size()) && i + 1 < nameGrid->gridRowCount(); ++i) {
+        nameGrid->setCell(1, i + 1, entries[i].first);
+        nameGrid->setCell(2, i + 1, entries[i].second);
     }
 }
 
-void TfrmSensorName::BitBtn1Click() {
+void AliasWindow::onSave() {
     QList<QPair<QString, QString>> entries; // number, name
-    for (int r = 1; r < StringGrid1->gridRowCount(); ++r) {
-        const QString number = StringGrid1->cell(1, r).trimmed();
-        const QString name = StringGrid1->cell(2, r).trimmed();
+    for (int r = 1; r < nameGrid->gridRowCount(); ++r) {
+        const QString number = nameGrid->cell(1, r).trimmed();
+        const QString name = nameGrid->cell(2, r).trimmed();
         if (!number.isEmpty() && !name.isEmpty())
             entries.append({number, name});
     }
@@ -125,7 +129,7 @@ void TfrmSensorName::BitBtn1Click() {
     Dialogs::get().info(QStringLiteral("保存完毕!"), kNotice);
 }
 
-bool TfrmSensorName::saveBoreholes(const QList<QPair<QString, QString>>& entries) {
+bool AliasWindow::saveBoreholes(const QList<QPair<QString, QString>>& entries) {
     // ma is rewritten inside a transaction that commits only once the section is written
     // too, so the processing window's groupings and the names shown never disagree.
     const QList<QPair<QString, QString>> before = splitEntries(settings_.readSection(section()));
@@ -162,7 +166,7 @@ bool TfrmSensorName::saveBoreholes(const QList<QPair<QString, QString>>& entries
     return true;
 }
 
-void TfrmSensorName::BitBtn2Click() {
+void AliasWindow::onClear() {
     if (!Dialogs::get().ask(QStringLiteral("是否确认清除") + section() + QStringLiteral("的设置?"),
                             kNotice))
         return;
@@ -170,17 +174,15 @@ void TfrmSensorName::BitBtn2Click() {
         Dialogs::get().error(settings_.lastError(), kSettingsError);
         return;
     }
-    for (int r = 1; r < StringGrid1->gridRowCount(); ++r) {
-        StringGrid1->setCell(1, r, QString());
-        StringGrid1->setCell(2, r, QString());
+    for (int r = 1; r < nameGrid->gridRowCount(); ++r) {
+        nameGrid->setCell(1, r, QString());
+        nameGrid->setCell(2, r, QString());
     }
 }
 
-void TfrmSensorName::Button1Click() {
+void AliasWindow::onExport() {
     SheetExport e;
-    e.rows.reserve(StringGrid1->gridRowCount());
-    for (int r = 0; r < StringGrid1->gridRowCount(); ++r)
-        e.rows << StringGrid1->grid().rowTexts(r);
+    e.rows = nameGrid->grid().allRows();
     e.rowOffset = 1;
     e.columnFormat = {{1, kSheetTextFormat}, {2, kSheetTextFormat}};
     e.trimCells = false;

@@ -1,0 +1,8 @@
+#pragma once
+#include <QDialog>
+
+class AboutWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit AboutWindow(QWidget* parent = nullptr);
+};

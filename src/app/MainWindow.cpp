@@ -1,0 +1,474 @@
+#include "MainWindow.h"
+
+#include "AboutWindow.h"
+#include "AliasWindow.h"
+#include "GridSave.h"
+#include "common/SettingsFile.h"
+#include "link/ListSerialPorts.h"
+#include "sensorquery/TFrmqueryF.h"
+#include "store/Database.h"
+#include "ui/Dialogs.h"
+#include "ui/ErrorReport.h"
+#include "ui/SheetExport.h"
+#include "ui/ToolIcons.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+const QString kStartSection = QStringLiteral("开启参数");
+const QString kInstrumentKey = QStringLiteral("仪器类型");
+const QString kDataTypeKey = QStringLiteral("数据类型");
+const QString kInclinometer = QStringLiteral("综合测斜仪");
+const QString kInclinometerData = QStringLiteral("测斜数据");
+const QString kSlidingProbe = QStringLiteral("滑动综合探头");
+const QString kRuler = QStringLiteral("埋入式水平尺");
+const QString kManual = QStringLiteral("仪器数据下载软件使用说明书.pdf");
+
+QComboBox* makeBox(QWidget* parent, int width, bool editable, const QStringList& items) {
+    auto* box = new QComboBox(parent);
+    box->setEditable(editable);
+    box->addItems(items);
+    box->setFixedWidth(width);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    return box;
+}
+
+// Runs `handler` only for changes the user makes (picking an item or typing);
+// texts set from code run no rule and write nothing.
+template <class F> void onUserChange(QComboBox* box, QObject* ctx, F handler) {
+    QObject::connect(box, &QComboBox::textActivated, ctx, handler);
+    if (box->lineEdit())
+        QObject::connect(box->lineEdit(), &QLineEdit::textEdited, ctx, handler);
+}
+// A tool button without a hint: an action with an empty tool tip would show its
+// caption instead.
+class NoToolTip : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip; }
+};
+} // namespace
+
+MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
+    : QMainWindow(parent), programFolder_(programFolder) {
+    setWindowTitle(ErrorReport::kAppTitle);
+    resize(1117, 724);
+    buildMenuAndToolBar();
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildSelectionStrip();
+    layout->addWidget(selectionStrip);
+    buildGrid();
+    layout->addWidget(downloadGrid, 1);
+    setCentralWidget(central);
+    busyNotice = new QLabel(central);
+    busyNotice->setObjectName(QStringLiteral("Panel4"));
+    busyNotice->setFixedSize(281, 33);
+    busyNotice->setAlignment(Qt::AlignCenter);
+    busyNotice->setAutoFillBackground(true);
+    busyNotice->setStyleSheet("QLabel { background: rgb(166, 202, 240); color: black; "
+                              "border: 1px solid rgb(90, 120, 160); }");
+    busyNotice->hide();
+    buildStatusBar();
+    exchange_ = std::make_unique<Exchange>(*this);
+    initialise();
+}
+
+MainWindow::~MainWindow() {
+    // Closing the window moves the focus out of an editable box, which reports a
+    // "change" after this object's members are gone; the rules must not run then.
+    for (QComboBox* box : {instrumentBox, dataTypeBox, probeBox}) {
+        box->disconnect(this);
+        box->lineEdit()->disconnect(this);
+    }
+}
+
+void MainWindow::initialise() {
+    if (programFolder_.isEmpty())
+        programFolder_ = QCoreApplication::applicationDirPath();
+    if (!programFolder_.endsWith('/'))
+        programFolder_ += '/';
+
+    db_ = std::make_unique<Database>();
+    // Without a database the download still works; saving and the queries report
+    // their own failures, so the error is shown once here and start goes on.
+    if (!db_->open(programFolder_))
+        ErrorReport::show(db_->errorText());
+
+    downloadGrid->setLayout({"序号", "  传感器编号", "                 时间", "    传感器型号",
+                             "    传感器名称", "        数据1", "        单位1", "        数据2",
+                             "        单位2", "        温度"},
+                            {40, 76, 140, 90, 90, 80, 80, 80, 80, 80});
+    downloadGrid->setGridRowCount(5);
+
+    settings_ = std::make_unique<SettingsFile>(programFolder_ + QStringLiteral("系统配置.ini"));
+
+    portBox->addItems(ListSerialPorts());
+    portBox->setCurrentIndex(portBox->count() > 0 ? 0 : -1);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect r = frameGeometry();
+        r.moveCenter(screen->availableGeometry().center());
+        move(r.topLeft());
+    }
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        restoreSelections();
+    }
+}
+
+void MainWindow::restoreSelections() {
+    instrumentBox->setCurrentText(settings_->readString(kStartSection, kInstrumentKey));
+    dataTypeBox->setCurrentText(settings_->readString(kStartSection, kDataTypeKey));
+    setPairEnabled(dataTypeLabel, dataTypeBox,
+                   instrumentBox->currentText().contains(kInclinometer));
+}
+
+void MainWindow::setPairEnabled(QLabel* label, QComboBox* box, bool enabled) {
+    label->setEnabled(enabled);
+    box->setEnabled(enabled);
+}
+
+void MainWindow::rememberSelection(const QString& key, const QString& text) {
+    if (settings_->writeString(kStartSection, key, text) || settingsFailureShown_)
+        return;
+    // Once per run: the rules fire at every keystroke, and one box is enough to
+    // tell the user that the choices will not survive a restart.
+    settingsFailureShown_ = true;
+    Dialogs::get().error(settings_->lastError(), QStringLiteral("错误提示"));
+}
+
+void MainWindow::onInstrumentChanged() {
+    const QString text = instrumentBox->currentText();
+    rememberSelection(kInstrumentKey, text);
+    if (text.contains(kInclinometer)) {
+        setPairEnabled(dataTypeLabel, dataTypeBox, true);
+        setPairEnabled(probeLabel, probeBox, true);
+        return;
+    }
+    setPairEnabled(dataTypeLabel, dataTypeBox, false);
+    dataTypeBox->setCurrentText(kInclinometerData);
+    setPairEnabled(lValueLabel, lValueBox, false);
+    lValueBox->setCurrentText(QString());
+    setPairEnabled(probeLabel, probeBox, false);
+    probeBox->setCurrentText(kSlidingProbe);
+}
+
+void MainWindow::onDataTypeChanged() {
+    const QString text = dataTypeBox->currentText();
+    rememberSelection(kDataTypeKey, text);
+    if (text == kInclinometerData) {
+        setPairEnabled(probeLabel, probeBox, true);
+        return;
+    }
+    setPairEnabled(probeLabel, probeBox, false);
+    probeBox->setCurrentText(kSlidingProbe);
+    setPairEnabled(lValueLabel, lValueBox, false);
+    lValueBox->setCurrentText(QString());
+}
+
+void MainWindow::onProbeChanged() {
+    const bool ruler = probeBox->currentText() == kRuler;
+    setPairEnabled(lValueLabel, lValueBox, ruler);
+    if (!ruler)
+        lValueBox->setCurrentText(QString());
+}
+
+void MainWindow::onAbout() {
+    AboutWindow about(this);
+    about.exec();
+}
+
+void MainWindow::onManual() {
+    const QString manual = programFolder_ + kManual;
+    if (!QFileInfo::exists(manual) || !QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
+        Dialogs::get().error(QStringLiteral("没安装PDF阅读器或者没有使用说明书，请检查！"),
+                             QStringLiteral("错误提示"));
+}
+
+void MainWindow::onExit() {
+    QApplication::quit();
+}
+
+void MainWindow::onSave() {
+    GridSave::Hooks hooks;
+    hooks.begin = [this] {
+        setControlsEnabled(false);
+        showNotice(GridSave::kSavingText);
+        busyNotice->repaint();
+    };
+    hooks.progress = [](int, int) { QCoreApplication::processEvents(); };
+    hooks.end = [this] {
+        hideNotice();
+        setControlsEnabled(true);
+    };
+    GridSave(*db_, hooks).save(downloadGrid->grid());
+}
+
+void MainWindow::onSensorQuery() {
+    TFrmqueryF window(*db_, *settings_, programFolder_, this);
+    window.exec();
+}
+
+void MainWindow::onSensorNames() {
+    AliasWindow window(AliasWindow::Mode::SensorNames, *db_, *settings_, this);
+    window.exec();
+}
+
+void MainWindow::onBoreholes() {
+    AliasWindow window(AliasWindow::Mode::Boreholes, *db_, *settings_, this);
+    window.exec();
+}
+
+void MainWindow::setControlsEnabled(bool enabled) {
+    toolBar->setEnabled(enabled);
+    menuBar()->setEnabled(enabled);
+    selectionStrip->setEnabled(enabled);
+}
+
+void MainWindow::onExportGrid() {
+    exportToSpreadsheet(downloadGridExport(downloadGrid->grid().allRows()));
+}
+
+void MainWindow::showNotice(const QString& text) {
+    busyNotice->setText(text);
+    placeNotice();
+    busyNotice->show();
+    busyNotice->raise();
+}
+
+void MainWindow::hideNotice() {
+    busyNotice->hide();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    placeNotice();
+}
+
+void MainWindow::placeNotice() {
+    if (!busyNotice || !downloadGrid)
+        return;
+    const QRect g = downloadGrid->geometry();
+    busyNotice->move(g.center().x() - busyNotice->width() / 2,
+                     g.center().y() - busyNotice->height() / 2);
+}
+
+void MainWindow::buildMenuAndToolBar() {
+    auto action = [this](const QString& text, QObject* menuOrBar) {
+        auto* a = new QAction(text, this);
+        if (auto* m = qobject_cast<QMenu*>(menuOrBar))
+            m->addAction(a);
+        return a;
+    };
+    QMenu* file = menuBar()->addMenu(QStringLiteral("【文件操作】"));
+    saveAction = action(QStringLiteral("保存"), file);
+    exportAction = action(QStringLiteral("导出EXCEL"), file);
+    QMenu* deal = menuBar()->addMenu(QStringLiteral("【数据处理】"));
+    processAction = action(QStringLiteral("测斜仪数据处理"), deal);
+    sensorQueryAction = action(QStringLiteral("非测斜数据查询"), deal);
+    resultQueryAction = action(QStringLiteral("测斜数据查询"), deal);
+    QMenu* sys = menuBar()->addMenu(QStringLiteral("【系统设置】"));
+    sensorNamesAction = action(QStringLiteral("传感器名称设置"), sys);
+    boreholesAction = action(QStringLiteral("测孔设置"), sys);
+    QMenu* box = menuBar()->addMenu(QStringLiteral("【记录盒操作】"));
+    readClockAction = action(QStringLiteral("读仪器时间"), box);
+    box->addSeparator();
+    setClockAction = action(QStringLiteral("设置仪器时间"), box);
+    box->addSeparator();
+    clearBoxAction = action(QStringLiteral("清除数据"), box);
+    QMenu* help = menuBar()->addMenu(QStringLiteral("【帮助】"));
+    aboutAction = action(QStringLiteral("关于系统"), help);
+    manualAction = action(QStringLiteral("使用说明"), help);
+    QMenu* quit = menuBar()->addMenu(QStringLiteral("【退出】"));
+    exitAction = action(QStringLiteral("退出系统"), quit);
+
+    // Named like the rest of the system calls them, so scripts and tests find them.
+    const std::pair<QAction*, const char*> names[] = {{saveAction, "N_save"},
+                                                      {exportAction, "n_excel"},
+                                                      {processAction, "N_deal"},
+                                                      {sensorQueryAction, "N_queryF"},
+                                                      {resultQueryAction, "N_queryCX"},
+                                                      {sensorNamesAction, "N_othername"},
+                                                      {boreholesAction, "N_holdset"},
+                                                      {readClockAction, "N_Rtime"},
+                                                      {setClockAction, "N9"},
+                                                      {clearBoxAction, "N_clear"},
+                                                      {aboutAction, "N_about"},
+                                                      {manualAction, "N_show"},
+                                                      {exitAction, "N7"}};
+    for (const auto& [a, name] : names)
+        a->setObjectName(QString::fromLatin1(name));
+
+    connect(aboutAction, &QAction::triggered, this, &MainWindow::onAbout);
+    connect(manualAction, &QAction::triggered, this, &MainWindow::onManual);
+    connect(exitAction, &QAction::triggered, this, &MainWindow::onExit);
+    connect(exportAction, &QAction::triggered, this, &MainWindow::onExportGrid);
+    connect(saveAction, &QAction::triggered, this, &MainWindow::onSave);
+    connect(sensorQueryAction, &QAction::triggered, this, &MainWindow::onSensorQuery);
+    connect(sensorNamesAction, &QAction::triggered, this, &MainWindow::onSensorNames);
+    connect(boreholesAction, &QAction::triggered, this, &MainWindow::onBoreholes);
+    connect(readClockAction, &QAction::triggered, this, &MainWindow::onReadBoxClock);
+    connect(setClockAction, &QAction::triggered, this, &MainWindow::onSetBoxClock);
+    connect(clearBoxAction, &QAction::triggered, this, &MainWindow::onClearBox);
+
+    toolBar = addToolBar(QStringLiteral("ToolBar1"));
+    toolBar->setMovable(false);
+    toolBar->setFloatable(false);
+    toolBar->setIconSize(QSize(32, 32));
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolBar->setFixedHeight(56);
+    toolBar->toggleViewAction()->setVisible(false);
+    toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    // A tool button does what its menu entry does, and is enabled with it.
+    auto tool = [this](QAction* entry, const QString& caption, const QString& hint,
+                       const QIcon& icon) {
+        auto* a = new QAction(icon, caption, this);
+        a->setToolTip(hint);
+        a->setEnabled(entry->isEnabled());
+        connect(a, &QAction::triggered, entry, &QAction::trigger);
+        connect(entry, &QAction::enabledChanged, a, &QAction::setEnabled);
+        toolBar->addAction(a);
+        if (auto* b = qobject_cast<QToolButton*>(toolBar->widgetForAction(a)))
+            b->setFixedSize(91, 52);
+        return a;
+    };
+    saveTool =
+        tool(saveAction, QStringLiteral("保存"), QStringLiteral("保存数据"), ToolIcons::save());
+    exportTool = tool(exportAction, QStringLiteral("导出EXCEL"), QStringLiteral("导出EXCEL"),
+                      ToolIcons::spreadsheet());
+    toolBar->addSeparator();
+    processTool = tool(processAction, QStringLiteral("测斜数据处理"),
+                       QStringLiteral("测斜数据处理"), ToolIcons::processInclinometer());
+    resultQueryTool = tool(resultQueryAction, QStringLiteral("测斜数据查询"), QString(),
+                           ToolIcons::queryInclinometer());
+    if (QWidget* button = toolBar->widgetForAction(resultQueryTool))
+        button->installEventFilter(new NoToolTip(button));
+    sensorQueryTool = tool(sensorQueryAction, QStringLiteral("非测斜数据查询"),
+                           QStringLiteral("非测斜仪数据查询"), ToolIcons::querySensors());
+    toolBar->addSeparator();
+    sensorNamesTool = tool(sensorNamesAction, QStringLiteral("传感器别名设置"),
+                           QStringLiteral("编号别名设置"), ToolIcons::aliasNames());
+    boreholesTool = tool(boreholesAction, QStringLiteral("测孔设置"), QStringLiteral("测孔设置"),
+                         ToolIcons::boreholes());
+    toolBar->addSeparator();
+    manualTool = tool(manualAction, QStringLiteral("使用说明"), QStringLiteral("使用说明"),
+                      ToolIcons::manual());
+
+    const std::pair<QObject*, const char*> toolNames[] = {{toolBar, "ToolBar1"},
+                                                          {saveTool, "tb_save"},
+                                                          {exportTool, "tb_excel"},
+                                                          {processTool, "tb_dealCX"},
+                                                          {resultQueryTool, "tb_queryCX"},
+                                                          {sensorQueryTool, "tb_queryF"},
+                                                          {sensorNamesTool, "tb_OtherName"},
+                                                          {boreholesTool, "tb_holdset"},
+                                                          {manualTool, "tb_show"}};
+    for (const auto& [o, name] : toolNames)
+        o->setObjectName(QString::fromLatin1(name));
+
+    // Entries whose windows or exchanges are not part of this build stay off.
+    for (QAction* a : {processAction, resultQueryAction})
+        a->setEnabled(false);
+}
+
+void MainWindow::buildSelectionStrip() {
+    selectionStrip = new QWidget(this);
+    selectionStrip->setFixedHeight(66);
+    auto* row = new QHBoxLayout(selectionStrip);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(4);
+    instrumentLabel = new QLabel(QStringLiteral("仪器选择：  "), selectionStrip);
+    instrumentBox =
+        makeBox(selectionStrip, 178, true,
+                {QStringLiteral("QLTV-5200综合测斜仪"), QStringLiteral("QLTV-180RS综合测试仪"),
+                 QStringLiteral("信号自动记录盒")});
+    dataTypeLabel = new QLabel(QStringLiteral("数据类型选择：    "), selectionStrip);
+    dataTypeBox =
+        makeBox(selectionStrip, 111, true, {QStringLiteral("非测斜数据"), kInclinometerData});
+    portLabel = new QLabel(QStringLiteral("通讯口选择："), selectionStrip);
+    portBox = makeBox(selectionStrip, 89, false, {});
+    portBox->view()->setMinimumWidth(160);
+    probeLabel = new QLabel(QStringLiteral("传感器："), selectionStrip);
+    probeBox = makeBox(selectionStrip, 137, true, {kSlidingProbe, kRuler});
+    lValueLabel = new QLabel(QStringLiteral("L值"), selectionStrip);
+    lValueBox = makeBox(selectionStrip, 41, true, {"1", "2", "4"});
+    downloadButton = new QPushButton(QStringLiteral("下载数据"), selectionStrip);
+    downloadButton->setMinimumHeight(30);
+    connect(downloadButton, &QPushButton::clicked, this, &MainWindow::onDownload);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             instrumentLabel, instrumentBox, dataTypeLabel, dataTypeBox, portLabel, portBox,
+             probeLabel, probeBox, lValueLabel, lValueBox, downloadButton})
+        row->addWidget(w);
+    row->addStretch(1);
+    const std::pair<QObject*, const char*> names[] = {
+        {selectionStrip, "Panel2"}, {instrumentLabel, "Label2"}, {instrumentBox, "ComboBox2"},
+        {dataTypeLabel, "Label3"},  {dataTypeBox, "ComboBox3"},  {portLabel, "Label1"},
+        {portBox, "ComboBox1"},     {probeLabel, "Label5"},      {probeBox, "ComboBox5"},
+        {lValueLabel, "Label4"},    {lValueBox, "ComboBox4"},    {downloadButton, "BitBtn1"}};
+    for (const auto& [o, name] : names)
+        o->setObjectName(QString::fromLatin1(name));
+
+    instrumentBox->setCurrentText(QString());
+    dataTypeBox->setCurrentText(QString());
+    probeBox->setCurrentText(kSlidingProbe);
+    lValueBox->setCurrentText("2");
+    lValueBox->setEnabled(false); // its label stays enabled at start
+
+    onUserChange(instrumentBox, this, [this] { onInstrumentChanged(); });
+    onUserChange(dataTypeBox, this, [this] { onDataTypeChanged(); });
+    onUserChange(probeBox, this, [this] { onProbeChanged(); });
+}
+
+void MainWindow::buildGrid() {
+    downloadGrid = new StringGrid(this);
+    downloadGrid->setObjectName(QStringLiteral("StringGrid2"));
+    downloadGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    gridExportAction = new QAction(QStringLiteral("生成Excel"), downloadGrid);
+    blankRowAction = new QAction(QStringLiteral("删除该行"), downloadGrid);
+    gridExportAction->setObjectName(QStringLiteral("Excel2"));
+    blankRowAction->setObjectName(QStringLiteral("N2"));
+    downloadGrid->addAction(gridExportAction);
+    downloadGrid->addAction(blankRowAction);
+    connect(gridExportAction, &QAction::triggered, this, &MainWindow::onExportGrid);
+    connect(blankRowAction, &QAction::triggered, this,
+            [this] { GridSave::blankSelectedRows(*downloadGrid); });
+}
+
+void MainWindow::buildStatusBar() {
+    const QString texts[3] = {QStringLiteral("仪器数据下载软件V1.3  2018-09-04"),
+                              QStringLiteral("技术支持：仪器研发部  服务热线见仪器铭牌"),
+                              QStringLiteral(" 最佳使用环境分辨率1440×900、真彩色32位")};
+    const int widths[3] = {280, 450, 200};
+    for (int i = 0; i < 3; ++i) {
+        statusPanels[i] = new QLabel(texts[i], this);
+        statusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
+        // At least the classic widths; wider where this desktop's font needs it.
+        statusPanels[i]->setMinimumWidth(widths[i]);
+        statusBar()->addWidget(statusPanels[i]);
+    }
+}

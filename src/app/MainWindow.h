@@ -1,0 +1,143 @@
+#pragma once
+// The main window: the selections, the menu and tool bar, the download grid and
+// the notice panel. It owns the settings file and the main database connection
+// that the other windows borrow while they are open.
+#include <QMainWindow>
+#include <memory>
+#include <optional>
+
+#include "link/Exchange.h"
+#include "ui/StringGrid.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolBar;
+class QWidget;
+class Database;
+class SettingsFile;
+
+class MainWindow : public QMainWindow, public ExchangeHost {
+    Q_OBJECT
+public:
+    // programFolder: where data.db, the settings file and the manual live; empty
+    // means the executable's folder. It ends in '/'.
+    explicit MainWindow(const QString& programFolder = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    QString programFolder() const { return programFolder_; }
+    SettingsFile& settings() { return *settings_; }
+    // The main connection; isOpen() is false when data.db could not be opened.
+    Database& database() { return *db_; }
+    // The exchange with the instruments: the serial port and its timers.
+    Exchange& exchange() { return *exchange_; }
+
+private slots:
+    void onInstrumentChanged();
+    void onDataTypeChanged();
+    void onProbeChanged();
+    void onAbout();
+    void onManual();
+    void onExit();
+    void onExportGrid();
+    void onSave();
+    void onSensorQuery();
+    void onSensorNames();
+    void onBoreholes();
+    void onDownload();
+    void startDownload(Exchange::Kind kind);
+    void onReadBoxClock();
+    void onSetBoxClock();
+    void onClearBox();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Long operations show their progress text here.
+    void showNotice(const QString& text);
+    void hideNotice();
+    // Controls; each carries its object name for lookups by tests and tools.
+    QToolBar* toolBar = nullptr;
+    QAction* saveTool = nullptr;
+    QAction* exportTool = nullptr;
+    QAction* processTool = nullptr;
+    QAction* resultQueryTool = nullptr;
+    QAction* sensorQueryTool = nullptr;
+    QAction* sensorNamesTool = nullptr;
+    QAction* boreholesTool = nullptr;
+    QAction* manualTool = nullptr;
+
+    QAction* saveAction = nullptr;
+    QAction* exportAction = nullptr;
+    QAction* processAction = nullptr;
+    QAction* sensorQueryAction = nullptr;
+    QAction* resultQueryAction = nullptr;
+    QAction* sensorNamesAction = nullptr;
+    QAction* boreholesAction = nullptr;
+    QAction* readClockAction = nullptr;
+    QAction* setClockAction = nullptr;
+    QAction* clearBoxAction = nullptr;
+    QAction* aboutAction = nullptr;
+    QAction* manualAction = nullptr;
+    QAction* exitAction = nullptr;
+
+    QWidget* selectionStrip = nullptr;
+    QLabel* instrumentLabel = nullptr; // "仪器选择："
+    QComboBox* instrumentBox = nullptr;
+    QLabel* dataTypeLabel = nullptr;
+    QComboBox* dataTypeBox = nullptr;
+    QLabel* portLabel = nullptr; // "通讯口选择："
+    QComboBox* portBox = nullptr;
+    QLabel* probeLabel = nullptr;
+    QComboBox* probeBox = nullptr;
+    QLabel* lValueLabel = nullptr;
+    QComboBox* lValueBox = nullptr;
+    QPushButton* downloadButton = nullptr;
+
+    StringGrid* downloadGrid = nullptr;
+    QAction* gridExportAction = nullptr; // pop-up "生成Excel"
+    QAction* blankRowAction = nullptr;   // pop-up "删除该行"
+    QLabel* busyNotice = nullptr;
+    QLabel* statusPanels[3] = {};
+
+    // ExchangeHost: how an exchange shows itself in this window.
+    void exchangeBusy(const QString& waitText) override;
+    void downloadSending() override;
+    void exchangeProgress(const QString& text) override;
+    Decode::DownloadContext downloadContext() override;
+    void showRows(const Decode::Result& result) override;
+    void exchangeIdle() override;
+    void showMessage(const Decode::Notice& notice) override;
+    void reportError(const QString& text) override;
+    QDateTime now() override;
+    // Asks for the record count; empty when cancelled or refused.
+    std::optional<QString> askCount(const QString& label, const QString& defaultCount);
+
+    void setBusyCursor(bool busy);
+    // Tool bar, menu and selection strip: whatever could start another operation.
+    void setControlsEnabled(bool enabled);
+    void initialise();
+    void restoreSelections();
+    void buildMenuAndToolBar();
+    void buildSelectionStrip();
+    void buildGrid();
+    void buildStatusBar();
+    void placeNotice();
+    // Enables a label and its box together.
+    void rememberSelection(const QString& key, const QString& text);
+    static void setPairEnabled(QLabel* label, QComboBox* box, bool enabled);
+
+    QString programFolder_;
+    std::unique_ptr<SettingsFile> settings_;
+    std::unique_ptr<Database> db_;
+    std::unique_ptr<Exchange> exchange_;
+    // The record count the user asked for in the last download prompt.
+    QString requestedCount_;
+    bool busyCursor_ = false;
+    bool shown_ = false;
+    bool settingsFailureShown_ = false;
+};
