@@ -239,7 +239,7 @@ private slots:
                                         << "TfrmSensorName"
                                         << "测孔名称设置";
         QTest::newRow("sensor query") << "N_queryF"
-                                      << "TFrmqueryF"
+                                      << "SensorQueryWindow"
                                       << "";
         QTest::newRow("about") << "N_about"
                                << "TFrmAbout"

@@ -9,7 +9,7 @@
 #include "TfrmSensorName.h"
 #include "ui/ToolIcons.h"
 #include "link/ListSerialPorts.h"
-#include "sensorquery/TFrmqueryF.h"
+#include "sensorquery/SensorQueryWindow.h"
 #include "store/Database.h"
 
 #include <QAction>
@@ -228,7 +228,7 @@ void TFrmMain::SaveData() {
 }
 
 void TFrmMain::N_queryFClick() {
-    TFrmqueryF window(*db_, *settings_, programFolder_, this);
+    SensorQueryWindow window(*db_, *settings_, programFolder_, this);
     window.exec();
 }
 

@@ -3,11 +3,11 @@
 // sensor query window's curves of three sensors over a month.
 #include "InstrumentSim.h"
 #include "app/Application.h"
-#include "common/SettingsFile.h"
 #include "app/TFrmAbout.h"
 #include "app/TFrmMain.h"
 #include "app/TfrmSensorName.h"
-#include "sensorquery/TFrmqueryF.h"
+#include "common/SettingsFile.h"
+#include "sensorquery/SensorQueryWindow.h"
 #include "store/Database.h"
 #include "support/TestSupport.h"
 
@@ -75,12 +75,13 @@ int main(int argc, char** argv) {
                          "18.5"});
         }
     w.Settings().writeString("传感器名称", "3001", "北桩");
-    TFrmqueryF query(db, w.Settings(), dir.path(), &w);
+    SensorQueryWindow query(db, w.Settings(), dir.path(), &w);
     query.show();
     TestSupport::waitFor([] { return false; }, 200);
-    for (int i = 0; i < query.CheckListBox1->count() && i < 3; ++i)
-        query.clickCheck(i, true);
-    query.BitDrawClick();
+    const int sensors = query.findChild<QListWidget*>("CheckListBox1")->count();
+    for (int i = 0; i < sensors && i < 3; ++i)
+        query.setTicked(i, true);
+    query.findChild<QPushButton*>("BitDraw")->click();
     TestSupport::waitFor([] { return false; }, 300);
     query.grab().save(out + "/sensor-curves.png");
     std::printf("pictures in %s\n", out.toLocal8Bit().constData());
