@@ -13,17 +13,21 @@
 // under a name that carries kFixtureVersion (raise it when the data changes). Nothing here
 // writes to a fixture.
 #include "common/SettingsFile.h"
-#include "sensorquery/TFrmqueryF.h"
+#include "sensorquery/ChartView.h"
+#include "sensorquery/SensorQueryWindow.h"
 #include "store/Database.h"
 #include "store/Statement.h"
 #include "store/Transaction.h"
 #include "support/ScriptedDialogs.h"
+#include "ui/StringGrid.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QPushButton>
 
 #include "BenchMain.h"
 
@@ -129,8 +133,8 @@ Setup& setupFor(int total) {
     return *s;
 }
 
-std::unique_ptr<TFrmqueryF> openWindow(Setup& s) {
-    auto w = std::make_unique<TFrmqueryF>(s.db, *s.settings, s.folder);
+std::unique_ptr<SensorQueryWindow> openWindow(Setup& s) {
+    auto w = std::make_unique<SensorQueryWindow>(s.db, *s.settings, s.folder);
     w->show();
     return w;
 }
@@ -147,7 +151,7 @@ void BM_OpenWindow(benchmark::State& state) {
     int items = 0;
     for (auto _ : state) {
         auto w = openWindow(s);
-        items = w->CheckListBox1->count();
+        items = w->findChild<QListWidget*>("CheckListBox1")->count();
         state.PauseTiming();
         w.reset();
         state.ResumeTiming();
@@ -162,13 +166,14 @@ void BM_ListOneSensor(benchmark::State& state) {
     Setup& s = setupFor(int(state.range(0)));
     ScriptedDialogs dialogs;
     auto w = openWindow(s);
-    w->clickCheck(1, true); // a sensor without a name: listed under its number
+    w->setTicked(1, true); // a sensor without a name: listed under its number
+    auto* listButton = w->findChild<QPushButton*>("BitData");
     for (auto _ : state) {
-        TFrmqueryF::runState().tableSwitch = true;
-        w->BitDataClick();
+        SensorQueryWindow::runState().tableStale = true;
+        listButton->click();
     }
     checkNoMessage(state, dialogs);
-    const int rows = w->StringGrid1->gridRowCount() - 1;
+    const int rows = w->findChild<StringGrid*>("StringGrid1")->gridRowCount() - 1;
     if (rows != kShownReadings)
         state.SkipWithError("the table does not hold the sensor's readings");
     state.counters["rows"] = rows;
@@ -179,10 +184,11 @@ void BM_DrawNineSensors(benchmark::State& state) {
     ScriptedDialogs dialogs;
     auto w = openWindow(s);
     for (int i = 0; i < kShownSensors; ++i)
-        w->clickCheck(i, true);
+        w->setTicked(i, true);
+    auto* drawButton = w->findChild<QPushButton*>("BitDraw");
     for (auto _ : state) {
-        TFrmqueryF::runState().chartSwitch = true;
-        w->BitDrawClick();
+        SensorQueryWindow::runState().chartStale = true;
+        drawButton->click();
     }
     checkNoMessage(state, dialogs);
     size_t points = 0;
@@ -191,7 +197,7 @@ void BM_DrawNineSensors(benchmark::State& state) {
     if (points != size_t(kShownSensors) * kShownReadings)
         state.SkipWithError("the chart does not hold the nine sensors' readings");
     state.counters["points"] = double(points);
-    state.counters["width"] = w->Image1->picture().width();
+    state.counters["width"] = w->findChild<ChartView*>("Image1")->picture().width();
 }
 
 // The grid toggle: the same chart drawn again from its data, without querying.
@@ -200,10 +206,11 @@ void BM_RedrawNineSensors(benchmark::State& state) {
     ScriptedDialogs dialogs;
     auto w = openWindow(s);
     for (int i = 0; i < kShownSensors; ++i)
-        w->clickCheck(i, true);
-    w->BitDrawClick();
+        w->setTicked(i, true);
+    w->findChild<QPushButton*>("BitDraw")->click();
+    auto* gridAction = w->findChild<QAction*>("tb_grid");
     for (auto _ : state)
-        w->tb_gridClick();
+        gridAction->trigger();
     checkNoMessage(state, dialogs);
 }
 
@@ -214,7 +221,7 @@ void BM_TickChange(benchmark::State& state) {
     auto w = openWindow(s);
     bool on = true;
     for (auto _ : state) {
-        w->clickCheck(0, on);
+        w->setTicked(0, on);
         on = !on;
     }
     checkNoMessage(state, dialogs);

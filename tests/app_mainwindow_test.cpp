@@ -242,7 +242,7 @@ private slots:
                                         << "AliasWindow"
                                         << "测孔名称设置";
         QTest::newRow("sensor query") << "N_queryF"
-                                      << "TFrmqueryF"
+                                      << "SensorQueryWindow"
                                       << "";
         QTest::newRow("about") << "N_about"
                                << "AboutWindow"

@@ -3,17 +3,22 @@
 // shows and saves it.
 #include "common/Clock.h"
 #include "common/SettingsFile.h"
+#include "sensorquery/ChartView.h"
 #include "sensorquery/CurveChart.h"
-#include "sensorquery/TFrmqueryF.h"
+#include "sensorquery/SensorQueryWindow.h"
 #include "store/Database.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QtTest>
@@ -73,6 +78,26 @@ ChartData spanningChart() {
     return chartOf(
         {series("3001", {{"2011-03-01 00:00:00", 0.0f}, {"2011-03-09 00:00:00", 5.0f}})});
 }
+
+// The window's controls, found by object name.
+template <class T> T* part(const QObject& w, const char* name) {
+    T* p = w.findChild<T*>(QLatin1String(name));
+    if (!p)
+        qFatal("no control %s", name);
+    return p;
+}
+ChartView* chartView(const QObject& w) {
+    return part<ChartView>(w, "Image1");
+}
+void click(const QObject& w, const char* button) {
+    part<QAbstractButton>(w, button)->click();
+}
+// A tool bar action, as the user can reach it.
+void trigger(const QObject& w, const char* action) {
+    QAction* a = part<QAction>(w, action);
+    QVERIFY2(a->isEnabled(), action);
+    a->trigger();
+}
 } // namespace
 
 class SensorQueryChartTest : public QObject {
@@ -88,16 +113,23 @@ class SensorQueryChartTest : public QObject {
                      "unit2,temper) values(?,?,?,?,?,?,?,?,?)",
                      {no, time, "JMZX-215", "应变计", data1, "mm", data2, "kN", temper});
     }
-    std::unique_ptr<TFrmqueryF> open() {
-        auto w = std::make_unique<TFrmqueryF>(*db, *settings, dir->path());
+    std::unique_ptr<SensorQueryWindow> open() {
+        auto w = std::make_unique<SensorQueryWindow>(*db, *settings, dir->path());
         w->show();
         return w;
     }
-    static void tickAll(TFrmqueryF& w, int n) {
+    static void tickAll(SensorQueryWindow& w, int n) {
         for (int i = 0; i < n; ++i)
-            w.clickCheck(i, true);
+            w.setTicked(i, true);
     }
-    static QImage picture(const TFrmqueryF& w) { return w.Image1->picture(); }
+    static QImage picture(const SensorQueryWindow& w) { return chartView(w)->picture(); }
+    // The mouse over the chart, as the platform reports it.
+    static void moveMouse(const SensorQueryWindow& w, QPoint pos) {
+        ChartView* view = chartView(w);
+        QMouseEvent event(QEvent::MouseMove, pos, view->mapToGlobal(pos), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+    }
 
 private slots:
     void initTestCase() {
@@ -110,7 +142,7 @@ private slots:
         QVERIFY(db->open(dir->path()));
         settings = std::make_unique<SettingsFile>(dir->file("系统配置.ini"));
         dialogs = std::make_unique<ScriptedDialogs>();
-        TFrmqueryF::runState() = {};
+        SensorQueryWindow::runState() = {};
     }
     void cleanup() {
         dialogs.reset();
@@ -396,39 +428,39 @@ private slots:
         auto w = open();
         tickAll(*w, 10);
         dialogs->clear();
-        w->BitDrawClick();
+        click(*w, "BitDraw");
         QCOMPARE(dialogs->texts(), QStringList{"请不要同时选择10个传感器进行作图"});
         QCOMPARE(dialogs->last().caption, QString("提示信息"));
         QVERIFY(picture(*w).isNull());
-        QVERIFY(TFrmqueryF::runState().chartSwitch);
-        QVERIFY(!w->tb_save->isEnabled());
+        QVERIFY(SensorQueryWindow::runState().chartStale);
+        QVERIFY(!part<QAction>(*w, "tb_save")->isEnabled());
 
-        w->clickCheck(9, false);
+        w->setTicked(9, false);
         dialogs->clear();
-        w->BitDrawClick();
+        click(*w, "BitDraw");
         QVERIFY(dialogs->calls.isEmpty());
         const QImage img = picture(*w);
-        QCOMPARE(img.size(), w->Image1->size());
+        QCOMPARE(img.size(), chartView(*w)->size());
         for (int i = 0; i < 9; ++i)
             QCOMPARE(img.pixelColor(25 + 110 * i, img.height() - 20), CurveChart::colours()[i]);
         QCOMPARE(w->chartData().title, QString("S0,S1,S2,S3,S4,S5,S6,S7,S8传感器数据2曲线图"));
-        QVERIFY(!TFrmqueryF::runState().chartSwitch);
+        QVERIFY(!SensorQueryWindow::runState().chartStale);
     }
 
     void quantityUnitAndFilters_data() {
-        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("radio");
         QTest::addColumn<QList<float>>("values");
         QTest::addColumn<QString>("unit");
         QTest::addColumn<QString>("title");
-        QTest::newRow("数据1") << 1 << QList<float>{1.5f, -2.0f} << "mm"
+        QTest::newRow("数据1") << "RB1" << QList<float>{1.5f, -2.0f} << "mm"
                                << "北桩传感器数据1曲线图";
-        QTest::newRow("数据2") << 2 << QList<float>{10.0f, 30.0f} << "kN"
+        QTest::newRow("数据2") << "RB2" << QList<float>{10.0f, 30.0f} << "kN"
                                << "北桩传感器数据2曲线图";
-        QTest::newRow("温度") << 3 << QList<float>{21.5f, 1000.0f} << "℃"
+        QTest::newRow("温度") << "RB3" << QList<float>{21.5f, 1000.0f} << "℃"
                               << "北桩传感器温度曲线图";
     }
     void quantityUnitAndFilters() {
-        QFETCH(int, button);
+        QFETCH(QString, radio);
         QFETCH(QList<float>, values);
         QVERIFY(settings->writeString("传感器名称", "北桩", "North"));
         add("北桩", "2021-02-01 08:00:00", "1.5", "10", " 21.5 ");
@@ -438,10 +470,10 @@ private slots:
         // Numbers beyond float range would make the scale infinite: left out.
         add("北桩", "2021-02-04 08:00:00", "1e39", "-1e40", "5e38");
         auto w = open();
-        w->clickCheck(0, true);
-        QCOMPARE(w->CheckListBox1->item(0)->text(), QString("North"));
-        (button == 1 ? w->RB1 : button == 2 ? w->RB2 : w->RB3)->click();
-        w->BitDrawClick();
+        w->setTicked(0, true);
+        QCOMPARE(part<QListWidget>(*w, "CheckListBox1")->item(0)->text(), QString("North"));
+        part<QRadioButton>(*w, radio.toLatin1().constData())->click();
+        click(*w, "BitDraw");
         const ChartData& d = w->chartData();
         QCOMPARE(d.series.size(), size_t(1));
         QCOMPARE(QList<float>(d.series[0].values.begin(), d.series[0].values.end()), values);
@@ -454,19 +486,19 @@ private slots:
         add("A", "2021-02-01 08:00:00", "1", "1");
         add("A", "2021-02-09 08:00:00", "1", "5");
         auto w = open();
-        w->clickCheck(0, true);
-        w->BitDrawClick();
+        w->setTicked(0, true);
+        click(*w, "BitDraw");
         const QImage before = picture(*w);
         db->ExecSQL1("delete from mc");
-        w->tb_gridClick();
-        QVERIFY(TFrmqueryF::runState().grid);
+        trigger(*w, "tb_grid");
+        QVERIFY(SensorQueryWindow::runState().showGrid);
         const QImage after = picture(*w);
         QVERIFY(after != before);
         QVERIFY(countColour(after, after.rect(), CurveChart::colours()[0]) > 20); // still there
-        w->tb_gridClick();
+        trigger(*w, "tb_grid");
         QCOMPARE(picture(*w), before);
         // "图形" with nothing changed shows the last chart again, also without querying.
-        w->BitDrawClick();
+        click(*w, "BitDraw");
         QCOMPARE(picture(*w), before);
     }
 
@@ -474,28 +506,29 @@ private slots:
         add("A", "2021-02-01 00:00:00", "1", "0");
         add("A", "2021-02-09 00:00:00", "1", "100");
         auto w = open();
-        w->clickCheck(0, true);
-        w->BitDrawClick();
+        w->setTicked(0, true);
+        click(*w, "BitDraw");
         const int W = picture(*w).width();
-        w->Image1MouseMove(QPoint(200, 200)); // read-out off
-        QVERIFY(!w->LabelValue->isVisible() && !w->LabelTime->isVisible());
-        w->tb_ZBClick();
-        w->Image1MouseMove(QPoint(200, 200));
-        QVERIFY(w->LabelValue->isVisible() && w->LabelTime->isVisible());
+        const QLabel* value = part<QLabel>(*w, "LabelValue");
+        const QLabel* time = part<QLabel>(*w, "LabelTime");
+        moveMouse(*w, QPoint(200, 200)); // read-out off
+        QVERIFY(!value->isVisible() && !time->isVisible());
+        trigger(*w, "tb_ZB");
+        moveMouse(*w, QPoint(200, 200));
+        QVERIFY(value->isVisible() && time->isVisible());
         const auto r = CurveChart::readout(w->chartData(), picture(*w).size(), QPoint(200, 200));
-        QCOMPARE(w->LabelValue->text(), r->value);
-        QCOMPARE(w->LabelTime->text(), r->time);
-        QCOMPARE(w->LabelValue->pos(), QPoint(203, 177));
-        QCOMPARE(w->LabelTime->pos(), QPoint(203, 188));
+        QCOMPARE(value->text(), r->value);
+        QCOMPARE(time->text(), r->time);
+        QCOMPARE(value->pos(), QPoint(203, 177));
+        QCOMPARE(time->pos(), QPoint(203, 188));
         // Near the right edge both labels end at the mouse.
         const int X = W - 40;
-        w->Image1MouseMove(QPoint(X, 200));
-        const int width =
-            QFontMetrics(w->LabelTime->font()).horizontalAdvance(w->LabelTime->text());
-        QCOMPARE(w->LabelTime->x(), X - width);
-        QCOMPARE(w->LabelValue->x(), X - width);
-        w->Image1MouseMove(QPoint(20, 200)); // outside the plot area
-        QVERIFY(!w->LabelValue->isVisible() && !w->LabelTime->isVisible());
+        moveMouse(*w, QPoint(X, 200));
+        const int width = QFontMetrics(time->font()).horizontalAdvance(time->text());
+        QCOMPARE(time->x(), X - width);
+        QCOMPARE(value->x(), X - width);
+        moveMouse(*w, QPoint(20, 200)); // outside the plot area
+        QVERIFY(!value->isVisible() && !time->isVisible());
     }
 
     void savePicture() {
@@ -503,17 +536,19 @@ private slots:
         auto w = open();
         const QString folder = dir->file("曲线图");
         QCOMPARE(w->chartFolder(), folder);
-        w->tb_saveClick(); // nothing drawn yet
+        // Nothing drawn yet: the action is disabled, the handler still refuses.
+        QVERIFY(!part<QAction>(*w, "tb_save")->isEnabled());
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "onSaveChart"));
         QCOMPARE(dialogs->texts(), QStringList{"无图片可保存，请检查！"});
         QCOMPARE(dialogs->last().caption, QString("提示"));
         QVERIFY(QDir(folder).exists()); // created on the way
 
-        w->clickCheck(0, true);
-        w->BitDrawClick();
+        w->setTicked(0, true);
+        click(*w, "BitDraw");
         for (const QString& name : {QString("chart"), QString("chart.bmp")}) {
             dialogs->clear();
             dialogs->saveAs(folder + "/" + name);
-            w->tb_saveClick();
+            trigger(*w, "tb_save");
             QCOMPARE(dialogs->calls.at(0).kind, QString("saveFile"));
             QCOMPARE(dialogs->calls.at(0).text, folder);
             QCOMPARE(dialogs->last().text, QString("保存成功！"));
@@ -524,7 +559,7 @@ private slots:
         }
         QVERIFY(QFile::exists(folder + "/chart.bmp.bmp"));
         dialogs->clear();
-        w->tb_saveClick(); // cancelled
+        trigger(*w, "tb_save"); // cancelled
         QCOMPARE(dialogs->calls.size(), 1);
     }
 
@@ -534,11 +569,11 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         auto w = open();
-        w->clickCheck(0, true);
-        w->BitDrawClick();
+        w->setTicked(0, true);
+        click(*w, "BitDraw");
         dialogs->clear();
         dialogs->saveAs(dir->file("x"));
-        w->tb_saveClick();
+        trigger(*w, "tb_save");
         QCOMPARE(dialogs->texts(),
                  QStringList{"不能创建" + QDir::toNativeSeparators(dir->file("曲线图"))});
         QCOMPARE(dialogs->last().icon, Dialogs::Icon::Error);
@@ -559,9 +594,9 @@ private slots:
         }
         auto w = open();
         tickAll(*w, 3);
-        w->Edit2->setText("kN");
-        w->tb_gridClick();
-        w->BitDrawClick();
+        part<QLineEdit>(*w, "Edit2")->setText("kN");
+        click(*w, "BitDraw");
+        trigger(*w, "tb_grid");
         const QImage img = picture(*w);
         QVERIFY(!img.isNull());
         for (int i = 0; i < 3; ++i)

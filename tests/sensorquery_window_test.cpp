@@ -2,12 +2,15 @@
 // database in a temporary program folder with scripted dialogs.
 #include "common/Clock.h"
 #include "common/SettingsFile.h"
-#include "ui/SheetExport.h"
 #include "sensorquery/SensorQuery.h"
-#include "sensorquery/TFrmqueryF.h"
+#include "sensorquery/SensorQueryWindow.h"
 #include "store/Database.h"
 #include "support/TestSupport.h"
+#include "ui/SheetExport.h"
+#include "ui/StringGrid.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QJsonObject>
@@ -26,6 +29,29 @@ const QString kNames = QStringLiteral("传感器名称");
 QDateTime at(const QString& text) {
     QDateTime dt = QDateTime::fromString(text, "yyyy-MM-dd HH:mm");
     return QDateTime(dt.date(), dt.time(), Qt::UTC);
+}
+
+// The window's controls, found by object name.
+template <class T> T* part(const QObject& w, const char* name) {
+    T* p = w.findChild<T*>(QLatin1String(name));
+    if (!p)
+        qFatal("no control %s", name);
+    return p;
+}
+QListWidget* sensorList(const QObject& w) {
+    return part<QListWidget>(w, "CheckListBox1");
+}
+StringGrid* grid(const QObject& w) {
+    return part<StringGrid>(w, "StringGrid1");
+}
+void click(const QObject& w, const char* button) {
+    part<QAbstractButton>(w, button)->click();
+}
+// A tool bar action, as the user can reach it.
+void trigger(const QObject& w, const char* action) {
+    QAction* a = part<QAction>(w, action);
+    QVERIFY2(a->isEnabled(), action);
+    a->trigger();
 }
 } // namespace
 
@@ -50,31 +76,31 @@ class SensorQueryWindowTest : public QObject {
         db->OpenSQL1("select count(*) as n from mc where " + where);
         return db->field("n").toInt();
     }
-    std::unique_ptr<TFrmqueryF> open() {
-        auto w = std::make_unique<TFrmqueryF>(*db, *settings, dir->path());
+    std::unique_ptr<SensorQueryWindow> open() {
+        auto w = std::make_unique<SensorQueryWindow>(*db, *settings, dir->path());
         w->show();
         return w;
     }
-    static int itemIndex(const TFrmqueryF& w, const QString& text, int nth = 0) {
-        for (int i = 0; i < w.CheckListBox1->count(); ++i)
-            if (w.CheckListBox1->item(i)->text() == text && nth-- == 0)
+    static int itemIndex(const SensorQueryWindow& w, const QString& text, int nth = 0) {
+        for (int i = 0; i < sensorList(w)->count(); ++i)
+            if (sensorList(w)->item(i)->text() == text && nth-- == 0)
                 return i;
         return -1;
     }
-    static void tick(TFrmqueryF& w, const QString& text, int nth = 0) {
+    static void tick(SensorQueryWindow& w, const QString& text, int nth = 0) {
         const int i = itemIndex(w, text, nth);
         QVERIFY2(i >= 0, qPrintable(text));
-        w.clickCheck(i, true);
+        w.setTicked(i, true);
     }
-    static QStringList column(const TFrmqueryF& w, int col) {
+    static QStringList column(const SensorQueryWindow& w, int col) {
         QStringList out;
-        for (int r = 1; r < w.StringGrid1->gridRowCount(); ++r)
-            out << w.StringGrid1->cell(col, r);
+        for (int r = 1; r < grid(w)->gridRowCount(); ++r)
+            out << grid(w)->cell(col, r);
         return out;
     }
-    static void setPeriod(TFrmqueryF& w, const QString& start, const QString& end) {
-        w.DatePStart->setDateTime(at(start));
-        w.DatePEnd->setDateTime(at(end));
+    static void setPeriod(SensorQueryWindow& w, const QString& start, const QString& end) {
+        part<QDateTimeEdit>(w, "DatePStart")->setDateTime(at(start));
+        part<QDateTimeEdit>(w, "DatePEnd")->setDateTime(at(end));
     }
 
 private slots:
@@ -98,7 +124,7 @@ private slots:
         QVERIFY(db->open(dir->path()));
         settings = std::make_unique<SettingsFile>(dir->file(kIni));
         dialogs = std::make_unique<ScriptedDialogs>();
-        TFrmqueryF::runState() = {};
+        SensorQueryWindow::runState() = {};
         opened.clear();
     }
     void cleanup() {
@@ -118,28 +144,30 @@ private slots:
         QVERIFY(settings->writeString(kNames, "3004", ""));     // empty name: the number
         auto w = open();
         QStringList items;
-        for (int i = 0; i < w->CheckListBox1->count(); ++i) {
-            items << w->CheckListBox1->item(i)->text();
-            QCOMPARE(w->CheckListBox1->item(i)->checkState(), Qt::Unchecked);
+        for (int i = 0; i < sensorList(*w)->count(); ++i) {
+            items << sensorList(*w)->item(i)->text();
+            QCOMPARE(sensorList(*w)->item(i)->checkState(), Qt::Unchecked);
         }
         QCOMPARE(items, (QStringList{"南桩", "北桩", "3002", "3004"}));
         QCOMPARE(w->windowTitle(), QString("非测斜仪数据查询"));
-        QCOMPARE(w->StringGrid1->colCount(), 10);
-        QCOMPARE(w->StringGrid1->cell(1, 0), QString("         传感器编号"));
-        QCOMPARE(w->StringGrid1->colWidth(1), 120);
-        QCOMPARE(w->StringGrid1->colWidth(4), 100);
-        QVERIFY(w->RB2->isChecked());
-        QCOMPARE(w->Edit3->text(), QString("℃"));
-        QVERIFY(!w->tb_grid->isEnabled() && !w->tb_ZB->isEnabled() && !w->tb_save->isEnabled());
-        QVERIFY(!w->tb_excel->isEnabled());
-        QVERIFY(w->ToolButton1->isEnabled());
+        QCOMPARE(grid(*w)->colCount(), 10);
+        QCOMPARE(grid(*w)->cell(1, 0), QString("         传感器编号"));
+        QCOMPARE(grid(*w)->colWidth(1), 120);
+        QCOMPARE(grid(*w)->colWidth(4), 100);
+        QVERIFY(part<QRadioButton>(*w, "RB2")->isChecked());
+        QCOMPARE(part<QLineEdit>(*w, "Edit3")->text(), QString("℃"));
+        QVERIFY(!part<QAction>(*w, "tb_grid")->isEnabled() &&
+                !part<QAction>(*w, "tb_ZB")->isEnabled() &&
+                !part<QAction>(*w, "tb_save")->isEnabled());
+        QVERIFY(!part<QAction>(*w, "tb_excel")->isEnabled());
+        QVERIFY(part<QAction>(*w, "ToolButton1")->isEnabled());
         // Before any tick the pickers show today.
-        QCOMPARE(w->DatePStart->date(), QDate(2021, 6, 15));
-        QCOMPARE(w->DatePEnd->date(), QDate(2021, 6, 15));
+        QCOMPARE(part<QDateTimeEdit>(*w, "DatePStart")->date(), QDate(2021, 6, 15));
+        QCOMPARE(part<QDateTimeEdit>(*w, "DatePEnd")->date(), QDate(2021, 6, 15));
 
         tick(*w, "北桩");
         tick(*w, "3002");
-        w->BitDataClick();
+        click(*w, "BitData");
         QCOMPARE(column(*w, 1), (QStringList{"北桩", "3002"}));
         QCOMPARE(column(*w, 0), (QStringList{"1", "2"}));
     }
@@ -175,17 +203,17 @@ private slots:
         add("3002", "2021-01-01 09:00:00", "5.0", "kPa", "6.0", "Hz");
         add("3002", "2021-01-20 09:00:00", "5.0", "kPa", "6.0", "Hz");
         auto w = open();
-        QCOMPARE(w->CheckListBox1->count(), 2);
+        QCOMPARE(sensorList(*w)->count(), 2);
         tick(*w, "桩A", 1); // the item of 3002
-        QCOMPARE(w->DatePStart->date(), QDate(2021, 1, 1));
-        QCOMPARE(w->DatePEnd->date(), QDate(2021, 1, 20));
-        QCOMPARE(w->Edit1->text(), QString("με")); // the first number's units
-        QCOMPARE(w->Edit2->text(), QString("kN"));
-        w->BitDataClick();
-        QCOMPARE(w->StringGrid1->gridRowCount(), 7);
+        QCOMPARE(part<QDateTimeEdit>(*w, "DatePStart")->date(), QDate(2021, 1, 1));
+        QCOMPARE(part<QDateTimeEdit>(*w, "DatePEnd")->date(), QDate(2021, 1, 20));
+        QCOMPARE(part<QLineEdit>(*w, "Edit1")->text(), QString("με")); // the first number's units
+        QCOMPARE(part<QLineEdit>(*w, "Edit2")->text(), QString("kN"));
+        click(*w, "BitData");
+        QCOMPARE(grid(*w)->gridRowCount(), 7);
         QCOMPARE(column(*w, 1), QStringList(6, "桩A"));
-        QCOMPARE(w->StringGrid1->cell(2, 1), QString("2021-01-05 08:00:00"));
-        QCOMPARE(w->StringGrid1->cell(5, 1), QString("1.0"));
+        QCOMPARE(grid(*w)->cell(2, 1), QString("2021-01-05 08:00:00"));
+        QCOMPARE(grid(*w)->cell(5, 1), QString("1.0"));
     }
 
     // A name whose key is written in another letter case than the stored number
@@ -196,8 +224,8 @@ private slots:
         add("K1", "2021-03-02 08:00:00");
         auto w = open();
         tick(*w, "北桩");
-        w->BitDataClick();
-        QCOMPARE(w->StringGrid1->gridRowCount(), 3);
+        click(*w, "BitData");
+        QCOMPARE(grid(*w)->gridRowCount(), 3);
         QCOMPARE(column(*w, 1), QStringList(2, "北桩"));
     }
 
@@ -209,68 +237,74 @@ private slots:
         auto w = open();
         setPeriod(*w, "2021-02-04 10:30", "2021-02-05 10:30");
         tick(*w, "A");
-        QCOMPARE(w->DatePStart->date(), QDate(2021, 2, 3));
-        QCOMPARE(w->DatePEnd->date(), QDate(2021, 2, 7));
-        QCOMPARE(w->DatePStart->time(), QTime(10, 30)); // the time of day stays
-        QCOMPARE(w->Edit1->text(), QString("mm"));
-        QCOMPARE(w->Edit2->text(), QString("kN"));
-        w->Button1Click();
-        QCOMPARE(w->CheckListBox1->item(1)->checkState(), Qt::Checked);
-        QCOMPARE(w->DatePStart->date(), QDate(2021, 1, 10));
-        QCOMPARE(w->DatePEnd->date(), QDate(2021, 3, 1));
-        QCOMPARE(w->Edit1->text(), QString("mm"));
+        QCOMPARE(part<QDateTimeEdit>(*w, "DatePStart")->date(), QDate(2021, 2, 3));
+        QCOMPARE(part<QDateTimeEdit>(*w, "DatePEnd")->date(), QDate(2021, 2, 7));
+        QCOMPARE(part<QDateTimeEdit>(*w, "DatePStart")->time(),
+                 QTime(10, 30)); // the time of day stays
+        QCOMPARE(part<QLineEdit>(*w, "Edit1")->text(), QString("mm"));
+        QCOMPARE(part<QLineEdit>(*w, "Edit2")->text(), QString("kN"));
+        click(*w, "Button1");
+        QCOMPARE(sensorList(*w)->item(1)->checkState(), Qt::Checked);
+        QCOMPARE(part<QDateTimeEdit>(*w, "DatePStart")->date(), QDate(2021, 1, 10));
+        QCOMPARE(part<QDateTimeEdit>(*w, "DatePEnd")->date(), QDate(2021, 3, 1));
+        QCOMPARE(part<QLineEdit>(*w, "Edit1")->text(), QString("mm"));
         // Unticking the last sensor spans the whole table again.
-        w->Button2Click();
-        QCOMPARE(w->CheckListBox1->item(0)->checkState(), Qt::Unchecked);
+        click(*w, "Button2");
+        QCOMPARE(sensorList(*w)->item(0)->checkState(), Qt::Unchecked);
         setPeriod(*w, "2021-02-04 10:30", "2021-02-05 10:30");
-        w->clickCheck(0, true);
-        w->clickCheck(0, false);
-        QCOMPARE(w->DatePStart->date(), QDate(2021, 1, 10));
-        QCOMPARE(w->DatePEnd->date(), QDate(2021, 3, 1));
+        w->setTicked(0, true);
+        w->setTicked(0, false);
+        QCOMPARE(part<QDateTimeEdit>(*w, "DatePStart")->date(), QDate(2021, 1, 10));
+        QCOMPARE(part<QDateTimeEdit>(*w, "DatePEnd")->date(), QDate(2021, 3, 1));
     }
 
     void switchesBelongToTheRun() {
         add("A", "2021-02-03 08:00:00");
-        TFrmqueryF::RunState& rs = TFrmqueryF::runState();
+        SensorQueryWindow::RunState& rs = SensorQueryWindow::runState();
         {
             auto w = open();
-            QVERIFY(!rs.tableSwitch && !rs.chartSwitch);
+            QVERIFY(!rs.tableStale && !rs.chartStale);
             tick(*w, "A");
-            QVERIFY(rs.tableSwitch && rs.chartSwitch);
-            w->BitDataClick();
-            QVERIFY(!rs.tableSwitch && rs.chartSwitch);
-            QVERIFY(w->tb_excel->isEnabled() && !w->tb_save->isEnabled());
+            QVERIFY(rs.tableStale && rs.chartStale);
+            click(*w, "BitData");
+            QVERIFY(!rs.tableStale && rs.chartStale);
+            QVERIFY(part<QAction>(*w, "tb_excel")->isEnabled() &&
+                    !part<QAction>(*w, "tb_save")->isEnabled());
 
             // A second press with nothing changed shows the table without querying.
             add("A", "2021-02-03 09:00:00");
-            w->BitDataClick();
-            QCOMPARE(w->StringGrid1->gridRowCount(), 2);
+            click(*w, "BitData");
+            QCOMPARE(grid(*w)->gridRowCount(), 2);
 
-            w->RB1->click();
-            QVERIFY(!rs.tableSwitch && rs.chartSwitch);
-            w->BitDrawClick();
-            QVERIFY(!rs.tableSwitch && !rs.chartSwitch);
-            QVERIFY(!w->tb_excel->isEnabled() && w->tb_save->isEnabled() &&
-                    w->tb_grid->isEnabled());
-            QCOMPARE(w->PageControl1->currentWidget(), w->PageDraw);
-            w->tb_gridClick();
-            w->tb_ZBClick();
+            part<QRadioButton>(*w, "RB1")->click();
+            QVERIFY(!rs.tableStale && rs.chartStale);
+            click(*w, "BitDraw");
+            QVERIFY(!rs.tableStale && !rs.chartStale);
+            QVERIFY(!part<QAction>(*w, "tb_excel")->isEnabled() &&
+                    part<QAction>(*w, "tb_save")->isEnabled() &&
+                    part<QAction>(*w, "tb_grid")->isEnabled());
+            QCOMPARE(part<QStackedWidget>(*w, "PageControl1")->currentWidget(),
+                     part<QWidget>(*w, "draw"));
+            trigger(*w, "tb_grid");
+            trigger(*w, "tb_ZB");
         }
         {
             // Kept across openings.
             auto w = open();
-            QVERIFY(!rs.tableSwitch && !rs.chartSwitch);
-            QVERIFY(w->tb_grid->isChecked() && w->tb_ZB->isChecked());
-            QVERIFY(!w->tb_grid->isEnabled());
-            w->DatePEnd->setDateTime(w->DatePEnd->dateTime().addDays(1));
-            QVERIFY(rs.tableSwitch && rs.chartSwitch);
+            QVERIFY(!rs.tableStale && !rs.chartStale);
+            QVERIFY(part<QAction>(*w, "tb_grid")->isChecked() &&
+                    part<QAction>(*w, "tb_ZB")->isChecked());
+            QVERIFY(!part<QAction>(*w, "tb_grid")->isEnabled());
+            part<QDateTimeEdit>(*w, "DatePEnd")
+                ->setDateTime(part<QDateTimeEdit>(*w, "DatePEnd")->dateTime().addDays(1));
+            QVERIFY(rs.tableStale && rs.chartStale);
         }
-        QVERIFY(rs.grid && rs.readout);
-        for (auto action : {&TFrmqueryF::Button1Click, &TFrmqueryF::Button2Click}) {
-            rs.tableSwitch = rs.chartSwitch = false;
+        QVERIFY(rs.showGrid && rs.showReadout);
+        for (const char* button : {"Button1", "Button2"}) {
+            rs.tableStale = rs.chartStale = false;
             auto w = open();
-            (w.get()->*action)();
-            QVERIFY(rs.tableSwitch && rs.chartSwitch);
+            click(*w, button);
+            QVERIFY(rs.tableStale && rs.chartStale);
         }
     }
 
@@ -297,20 +331,23 @@ private slots:
         QFETCH(int, startMinutesAfterEnd);
         if (withReadings)
             add("A", "2021-02-03 08:00:00");
-        for (auto action : {&TFrmqueryF::BitDataClick, &TFrmqueryF::BitDrawClick}) {
+        for (const char* button : {"BitData", "BitDraw"}) {
             auto w = open();
             if (ticked)
                 tick(*w, "A");
-            w->DatePEnd->setDateTime(at("2021-02-03 10:00"));
-            w->DatePStart->setDateTime(at("2021-02-03 10:00").addSecs(60 * startMinutesAfterEnd));
+            part<QDateTimeEdit>(*w, "DatePEnd")->setDateTime(at("2021-02-03 10:00"));
+            part<QDateTimeEdit>(*w, "DatePStart")
+                ->setDateTime(at("2021-02-03 10:00").addSecs(60 * startMinutesAfterEnd));
             dialogs->clear();
-            TFrmqueryF::runState().tableSwitch = TFrmqueryF::runState().chartSwitch = true;
-            (w.get()->*action)();
+            SensorQueryWindow::runState().tableStale = SensorQueryWindow::runState().chartStale =
+                true;
+            click(*w, button);
             QCOMPARE(dialogs->calls.size(), 1);
             QTEST(dialogs->last().text, "text");
             QTEST(dialogs->last().caption, "caption");
             // Stopped before any query: the switches are still set.
-            QVERIFY(TFrmqueryF::runState().tableSwitch && TFrmqueryF::runState().chartSwitch);
+            QVERIFY(SensorQueryWindow::runState().tableStale &&
+                    SensorQueryWindow::runState().chartStale);
         }
     }
 
@@ -335,17 +372,17 @@ private slots:
         auto w = open();
         tick(*w, "A");
         setPeriod(*w, "2021-03-10 10:30", "2021-03-12 10:30");
-        w->BitDataClick();
+        click(*w, "BitData");
         if (listed) {
             QCOMPARE(column(*w, 2), QStringList{time});
         } else {
             QCOMPARE(dialogs->texts(), QStringList{"没有任何数据！"});
             QCOMPARE(dialogs->last().caption, QString("提示信息"));
-            QVERIFY(TFrmqueryF::runState().tableSwitch); // stays set
+            QVERIFY(SensorQueryWindow::runState().tableStale); // stays set
         }
         // The chart takes the same period.
-        w->RB1->click();
-        w->BitDrawClick();
+        part<QRadioButton>(*w, "RB1")->click();
+        click(*w, "BitDraw");
         const ChartSeries& s = w->chartData().series.at(0);
         QCOMPARE(s.hasReadings(), listed);
         if (listed)
@@ -361,20 +398,20 @@ private slots:
         add("3001", "2021-04-04 08:00:00", "1.4");
         auto w = open();
         tick(*w, "北桩");
-        w->BitDataClick();
-        QCOMPARE(w->StringGrid1->gridRowCount(), 6);
+        click(*w, "BitData");
+        QCOMPARE(grid(*w)->gridRowCount(), 6);
         QCOMPARE(column(*w, 5), (QStringList{"1.1", "1.2", "1.3", "9.9", "1.4"}));
 
-        w->StringGrid1->selectRows(2, 3);
+        grid(*w)->selectRows(2, 3);
         dialogs->answer(Dialogs::Answer::No);
-        w->ToolButton1Click();
+        trigger(*w, "ToolButton1");
         QCOMPARE(dialogs->last().text, QString("确认要删除所选择的数据吗？"));
         QCOMPARE(dialogs->last().caption, QString("确认"));
         QCOMPARE(dialogs->last().buttons, Dialogs::Buttons::YesNo);
         QCOMPARE(count(), 5);
 
-        w->ToolButton1Click(); // Yes
-        QCOMPARE(w->StringGrid1->gridRowCount(), 6);
+        trigger(*w, "ToolButton1"); // Yes
+        QCOMPARE(grid(*w)->gridRowCount(), 6);
         QCOMPARE(column(*w, 5), (QStringList{"1.1", "", "", "9.9", "1.4"}));
         QCOMPARE(column(*w, 0), (QStringList{"1", "", "", "4", "5"}));
         db->OpenSQL1("select data1 from mc order by meatime,data1");
@@ -384,11 +421,11 @@ private slots:
         QCOMPARE(left, (QStringList{"1.1", "9.9", "1.4"}));
 
         // Emptied rows delete nothing; neither switch changed, so "数据" shows them as they are.
-        w->StringGrid1->selectRows(1, 3);
-        w->ToolButton1Click();
+        grid(*w)->selectRows(1, 3);
+        trigger(*w, "ToolButton1");
         QCOMPARE(count(), 2);
-        QVERIFY(!TFrmqueryF::runState().tableSwitch);
-        w->BitDataClick();
+        QVERIFY(!SensorQueryWindow::runState().tableStale);
+        click(*w, "BitData");
         QCOMPARE(column(*w, 5), (QStringList{"", "", "", "9.9", "1.4"}));
     }
 
@@ -401,15 +438,15 @@ private slots:
         tick(*w, "A");
         tick(*w, "B");
         db->ExecSQL1("delete from mc where sensorno='A'");
-        w->BitDataClick();
+        click(*w, "BitData");
         QCOMPARE(column(*w, 1), QStringList{"B"});
         db->ExecSQL1("delete from mc");
-        w->Button2Click();
+        click(*w, "Button2");
         tick(*w, "A");
         dialogs->clear();
-        w->BitDataClick();
+        click(*w, "BitData");
         QCOMPARE(dialogs->texts(), QStringList{"没有任何数据！"});
-        QCOMPARE(w->StringGrid1->cell(1, 1), QString()); // emptied
+        QCOMPARE(grid(*w)->cell(1, 1), QString()); // emptied
     }
 
     void databaseErrorIsReportedAndStops() {
@@ -418,11 +455,11 @@ private slots:
         tick(*w, "A");
         db->ExecSQL1("drop table mc");
         dialogs->clear();
-        w->BitDataClick();
+        click(*w, "BitData");
         QCOMPARE(dialogs->calls.size(), 1);
         QVERIFY2(dialogs->last().text.contains("mc"), qPrintable(dialogs->last().text));
         QCOMPARE(dialogs->last().icon, Dialogs::Icon::Error);
-        QVERIFY(TFrmqueryF::runState().tableSwitch);
+        QVERIFY(SensorQueryWindow::runState().tableStale);
     }
 
     void exportWritesTrimmedTextsWithNumbersAsText() {
@@ -432,8 +469,8 @@ private slots:
         add("0012", "2021-05-02 08:00:00", "13.5");
         auto w = open();
         tick(*w, "0012");
-        w->BitDataClick();
-        w->tb_excelClick();
+        click(*w, "BitData");
+        trigger(*w, "tb_excel");
         QCOMPARE(opened.size(), 1);
         QVERIFY(dialogs->calls.isEmpty());
         QJsonObject book;

@@ -5,7 +5,7 @@
 #include "GridSave.h"
 #include "common/SettingsFile.h"
 #include "link/ListSerialPorts.h"
-#include "sensorquery/TFrmqueryF.h"
+#include "sensorquery/SensorQueryWindow.h"
 #include "store/Database.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorReport.h"
@@ -230,7 +230,7 @@ void MainWindow::onSave() {
 }
 
 void MainWindow::onSensorQuery() {
-    TFrmqueryF window(*db_, *settings_, programFolder_, this);
+    SensorQueryWindow window(*db_, *settings_, programFolder_, this);
     window.exec();
 }
 

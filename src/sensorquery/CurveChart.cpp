@@ -150,8 +150,8 @@ std::pair<qint64, qint64> ChartData::timeAxis() const {
 // ---------------------------------------------------------------- CurveChart
 
 CurveChart::Geometry CurveChart::geometry(QSize size) {
-    const int W = size.width(), H = size.height();
-    return {W, H, kLeft, W - kRightMargin, kTop, H - kBottomMargin, kOverhang};
+    const int width = size.width(), height = size.height();
+    return {width, height, kLeft, width - kRightMargin, kTop, height - kBottomMargin, kOverhang};
 }
 
 const std::array<QColor, 9>& CurveChart::colours() {
@@ -194,8 +194,8 @@ int CurveChart::gbkLength(const QString& text) {
     return n;
 }
 
-int CurveChart::titleX(int W, const QString& title) {
-    return int((W - 13.0 * gbkLength(title)) / 2); // whole part, towards zero
+int CurveChart::titleX(int width, const QString& title) {
+    return int((width - 13.0 * gbkLength(title)) / 2); // whole part, towards zero
 }
 
 QPoint CurveChart::pointOf(const ChartData& d, const Geometry& g, qint64 time, float value) {
@@ -213,13 +213,13 @@ QPoint CurveChart::pointOf(const ChartData& d, const Geometry& g, qint64 time, f
 namespace {
 
 // Axes, ticks, labels, unit caption, date caption and title.
-void drawline(QPainter& p, const ChartData& d, const CurveChart::Geometry& g, bool grid) {
+void drawAxes(QPainter& p, const ChartData& d, const CurveChart::Geometry& g, bool grid) {
     const QPen solid(Qt::black, 1);
     const QPen dotted(Qt::black, 1, Qt::DotLine);
     const QFont small = fontOfHeight(CurveChart::kSmallFontPx);
     p.setFont(small);
     p.setPen(solid);
-    const int left = g.left, right = g.right, top = g.top, bottom = g.bottom, m = g.m;
+    const int left = g.left, right = g.right, top = g.top, bottom = g.bottom, m = g.overhang;
     const double height = bottom - top, width = right - left;
 
     // Value axis with its arrowhead.
@@ -292,13 +292,13 @@ void drawline(QPainter& p, const ChartData& d, const CurveChart::Geometry& g, bo
     }
 
     p.setFont(fontOfHeight(CurveChart::kTitleFontPx));
-    textOut(p, CurveChart::titleX(g.W, d.title), top - m - 30, d.title, Qt::black, true);
+    textOut(p, CurveChart::titleX(g.width, d.title), top - m - 30, d.title, Qt::black, true);
     p.setFont(small);
 }
 
 // One sensor's curve: a line through its points and a dot at each.
-void drawcuredb(QPainter& p, const ChartData& d, const CurveChart::Geometry& g,
-                const ChartSeries& s, const QColor& colour) {
+void drawCurve(QPainter& p, const ChartData& d, const CurveChart::Geometry& g, const ChartSeries& s,
+               const QColor& colour) {
     p.setPen(QPen(colour, 1));
     p.setBrush(colour);
     // Readings closer together than a pixel land on the same point; drawing it again would
@@ -326,22 +326,22 @@ QImage CurveChart::draw(const ChartData& d, QSize size, bool grid) {
     img.fill(Qt::white);
     QPainter p(&img);
     const Geometry g = geometry(size);
-    drawline(p, d, g, grid);
+    drawAxes(p, d, g, grid);
     const QFont small = fontOfHeight(kSmallFontPx);
     for (size_t i = 0; i < d.series.size() && i < colours().size(); ++i) {
         const ChartSeries& s = d.series[i];
         if (!s.hasReadings())
             continue; // its legend place stays empty
         const QColor& colour = colours()[i];
-        drawcuredb(p, d, g, s, colour);
+        drawCurve(p, d, g, s, colour);
         const int at = 110 * int(i);
         p.setPen(QPen(colour, 1));
         p.setBrush(colour);
-        line(p, 20 + at, g.H - 20, 40 + at, g.H - 20);
-        dot(p, QPoint(30 + at, g.H - 20));
+        line(p, 20 + at, g.height - 20, 40 + at, g.height - 20);
+        dot(p, QPoint(30 + at, g.height - 20));
         p.setBrush(Qt::NoBrush);
         p.setFont(small);
-        textOut(p, 42 + at, g.H - 25, s.legend, colour, true);
+        textOut(p, 42 + at, g.height - 25, s.legend, colour, true);
     }
     return img;
 }

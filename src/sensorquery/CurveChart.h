@@ -75,7 +75,7 @@ public:
     static constexpr int kTitleFontPx = 27;
 
     struct Geometry {
-        int W, H, left, right, top, bottom, m;
+        int width, height, left, right, top, bottom, overhang;
     };
     static Geometry geometry(QSize size);
 
@@ -92,8 +92,8 @@ public:
     static QString equalValueLabel(float v);
     // Label of time tick i (0..8) over [t0, t1]: date "yy-m-d" and time "hh:mm".
     static std::pair<QString, QString> timeLabel(qint64 t0, qint64 t1, int i);
-    // Title x: (W - 13 n) / 2 with n the title's length in bytes of the GBK code page.
-    static int titleX(int W, const QString& title);
+    // Title x: (width - 13 n) / 2 with n the title's length in bytes of the GBK code page.
+    static int titleX(int width, const QString& title);
     static int gbkLength(const QString& text);
 
     // The whole chart. With grid on, dotted lines at the value ticks above the axis and the

@@ -1,6 +1,7 @@
 #include "sensorquery/SensorQuery.h"
 
 #include "common/SettingsFile.h"
+#include "common/Text.h"
 #include "sensorquery/CurveChart.h"
 #include "store/Database.h"
 #include "store/Statement.h"
@@ -37,14 +38,14 @@ SensorNames::SensorNames(const SettingsFile& settings) {
         const QString name = entry.mid(eq + 1);
         entries_.append({number, name});
         // Of keys that differ only in ASCII case the first one counts, as in readString().
-        const QString folded = SettingsFile::foldKey(number);
+        const QString folded = Text::foldKey(number);
         if (!byFoldedNumber_.contains(folded))
             byFoldedNumber_.insert(folded, name);
     }
 }
 
 QString SensorNames::nameOf(const QString& number) const {
-    return byFoldedNumber_.value(SettingsFile::foldKey(number));
+    return byFoldedNumber_.value(Text::foldKey(number));
 }
 
 QString SensorNames::displayOf(const QString& number) const {

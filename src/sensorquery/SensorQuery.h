@@ -25,8 +25,8 @@ namespace SensorQuery {
 
 inline const QString kNamesSection = QStringLiteral("传感器名称");
 
-// The section "传感器名称" as read once for one action: lookups by number go through the
-// settings file's own key rules (trimmed, ASCII case ignored), lookups by name compare the
+// The section "传感器名称" as read once for one action: lookups by number fold the key
+// as the settings file does (trimmed, ASCII case ignored), lookups by name compare the
 // name exactly and keep the order of the file.
 class SensorNames {
 public:

@@ -7,7 +7,7 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "common/SettingsFile.h"
-#include "sensorquery/TFrmqueryF.h"
+#include "sensorquery/SensorQueryWindow.h"
 #include "store/Database.h"
 #include "support/MainWindowUi.h"
 #include "support/TestSupport.h"
@@ -80,12 +80,13 @@ int main(int argc, char** argv) {
                          "18.5"});
         }
     w.settings().writeString("传感器名称", "3001", "北桩");
-    TFrmqueryF query(db, w.settings(), dir.path(), &w);
+    SensorQueryWindow query(db, w.settings(), dir.path(), &w);
     query.show();
     TestSupport::waitFor([] { return false; }, 200);
-    for (int i = 0; i < query.CheckListBox1->count() && i < 3; ++i)
-        query.clickCheck(i, true);
-    query.BitDrawClick();
+    const int sensors = query.findChild<QListWidget*>("CheckListBox1")->count();
+    for (int i = 0; i < sensors && i < 3; ++i)
+        query.setTicked(i, true);
+    query.findChild<QPushButton*>("BitDraw")->click();
     TestSupport::waitFor([] { return false; }, 300);
     query.grab().save(out + "/sensor-curves.png");
     std::printf("pictures in %s\n", out.toLocal8Bit().constData());
