@@ -1,4 +1,5 @@
 #include "common/SettingsFile.h"
+#include "common/Text.h"
 
 #include <QDir>
 #include <QFile>
@@ -254,8 +255,8 @@ private slots:
             {"12", "A=B"}, {"3", u"右岸"_qs}, {"bare", ""}, {"7", ""}, {"Ab", "1"}};
         QCOMPARE(settings.sectionMap(u"传感器名称"_qs), expected);
         const QHash<QString, QString> folded = settings.sectionMapFolded(u"传感器名称"_qs);
-        QCOMPARE(folded.value(SettingsFile::foldKey(" AB ")), QString("1"));
-        QCOMPARE(folded.value(SettingsFile::foldKey("3")), u"右岸"_qs);
+        QCOMPARE(folded.value(Text::foldKey(u" AB ")), QString("1"));
+        QCOMPARE(folded.value(Text::foldKey(u"3")), u"右岸"_qs);
         QVERIFY(settings.sectionMap("none").isEmpty());
     }
 

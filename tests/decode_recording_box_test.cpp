@@ -1,5 +1,6 @@
 // The recording box's text answers: framing, check bytes, splitting into fields,
 // and the walk over six-field readings with its malformed and rejected readings.
+#include "common/Text.h"
 #include "link/DecodeDownload.h"
 #include "link/DecodeGridLayouts.h"
 #include "link/DecodeRecordingBox.h"
@@ -89,21 +90,19 @@ private slots:
         QVERIFY(!a.truncated);
     }
 
-    void notices() {
+    void outcomes() {
         const auto noStart = Decode::decodeRecordingBoxAnswer("garbage", {});
-        QCOMPARE(noStart.notice.text, QString("数据传输错误，请重新下载."));
-        QCOMPARE(noStart.notice.caption, QString("错误提示"));
+        QCOMPARE(noStart.outcome, Link::Outcome::TransferError);
         QVERIFY(noStart.rows.isEmpty());
         QCOMPARE(noStart.gridRowCount(), 1);
 
         const auto noData = Decode::decodeRecordingBoxAnswer("$!", {});
-        QCOMPARE(noData.notice.text, QString("没有任何数据！"));
-        QCOMPARE(noData.notice.caption, QString("提示信息"));
+        QCOMPARE(noData.outcome, Link::Outcome::NoData);
         QVERIFY(noData.rows.isEmpty());
 
         const auto rows =
             Decode::decodeRecordingBoxAnswer(answer(reading("4", "1", "1", "1", "1")), {});
-        QVERIFY(rows.notice.isEmpty());
+        QVERIFY(rows.outcome == Link::Outcome::None);
         QCOMPARE(rows.rows.size(), 1);
     }
 
@@ -298,8 +297,8 @@ private slots:
         QFETCH(QString, number);
         const Decode::AliasMap map{{"10203", "坝顶测点"},
                                    {"10205", ""},
-                                   {Decode::foldAliasKey("K12"), "边坡K12"},
-                                   {Decode::foldAliasKey("Ab12"), "AB测点"}};
+                                   {Text::foldKey("K12"), "边坡K12"},
+                                   {Text::foldKey("Ab12"), "AB测点"}};
         const auto result =
             Decode::decodeRecordingBoxFields(reading("4", number, "1", "1", "735"), map);
         QCOMPARE(result.rows.size(), 1);
@@ -322,7 +321,7 @@ private slots:
         const QString diff = SimGenQt::firstDifference(result.rows, SimGenQt::rowsOf(a.rows));
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
         QCOMPARE(result.answerErrors, a.answerErrors);
-        QVERIFY(result.notice.isEmpty());
+        QVERIFY(result.outcome == Link::Outcome::None);
     }
 };
 

@@ -237,8 +237,7 @@ private slots:
         const auto result = Decode::decodeSensorRecords(answer, {});
         QTEST(int(result.rows.size()), "rows");
         QCOMPARE(result.gridRowCount(), int(result.rows.size()) + 1);
-        QCOMPARE(result.notice.text, QString("数据下载完毕！"));
-        QCOMPARE(result.notice.caption, QString("提示"));
+        QCOMPARE(result.outcome, Link::Outcome::DownloadFinished);
         QCOMPARE(result.answerErrors, 0);
     }
 
@@ -258,7 +257,7 @@ private slots:
         const auto result = Decode::decodeDownload(3, answer, {});
         QCOMPARE(result.rows.size(), 51199);
         QCOMPARE(Decode::decodeDownload(0, answer, {}).rows.size(), 0);
-        QVERIFY(Decode::decodeDownload(5, answer, {}).notice.isEmpty());
+        QCOMPARE(Decode::decodeDownload(5, answer, {}).outcome, Link::Outcome::None);
     }
 
     void agreesWithGeneratedAnswers_data() {

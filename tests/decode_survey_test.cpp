@@ -56,7 +56,7 @@ private slots:
                                               "0.00", "10.00"}));
         QCOMPARE(result.rows[1], (QStringList{"2", "", "051203", "2018-09-04 10:30", "30", "29.5",
                                               "10.00", "0.00"}));
-        QCOMPARE(result.notice.text, QString("数据下载完毕！"));
+        QCOMPARE(result.outcome, Link::Outcome::DownloadFinished);
         QCOMPARE(result.gridRowCount(), 3);
     }
 

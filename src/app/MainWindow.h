@@ -105,13 +105,13 @@ private:
     QLabel* statusPanels[3] = {};
 
     // ExchangeHost: how an exchange shows itself in this window.
-    void exchangeBusy(const QString& waitText) override;
+    void exchangeBusy(int kind) override;
     void downloadSending() override;
-    void exchangeProgress(const QString& text) override;
+    void exchangeProgress(qsizetype bytes) override;
     Decode::DownloadContext downloadContext() override;
     void showRows(const Decode::Result& result) override;
     void exchangeIdle() override;
-    void showMessage(const Decode::Notice& notice) override;
+    void showReport(const Link::Report& report) override;
     void reportError(const QString& text) override;
     QDateTime now() override;
     // Asks for the record count; empty when cancelled or refused.

@@ -1,7 +1,9 @@
 // The main window's side of the exchanges with the instruments: the download button,
 // the recording-box menu and how a running exchange shows itself.
+#include "ExchangeMessages.h"
 #include "MainWindow.h"
 #include "common/Clock.h"
+#include "common/NumberText.h"
 #include "common/SettingsFile.h"
 #include "link/DecodeGridLayouts.h"
 #include "store/StoreTime.h"
@@ -12,24 +14,18 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenuBar>
-#include <QRegularExpression>
 #include <QToolBar>
 
 namespace {
 const QString kDownloadTitle = QStringLiteral("下载数据");
 const QString kNotice = QStringLiteral("提示");
-
-bool isInteger(const QString& text) {
-    static const QRegularExpression integer(QStringLiteral("^[+-]?\\d{1,9}$"));
-    return integer.match(text).hasMatch();
-}
 } // namespace
 
 std::optional<QString> MainWindow::askCount(const QString& label, const QString& defaultCount) {
     std::optional<QString> count = Dialogs::get().prompt(kDownloadTitle, label, defaultCount);
     if (!count)
         return std::nullopt;
-    if (!isInteger(*count)) {
+    if (!NumberText::parseInteger(*count)) {
         Dialogs::get().message(QStringLiteral("输入错误，必须为整数!"), kNotice);
         return std::nullopt;
     }
@@ -123,11 +119,11 @@ void MainWindow::setBusyCursor(bool busy) {
         QApplication::restoreOverrideCursor();
 }
 
-void MainWindow::exchangeBusy(const QString& waitText) {
+void MainWindow::exchangeBusy(int kind) {
     // The menu goes off too: its entries could start a second exchange or save a
     // grid that is being filled.
     setControlsEnabled(false);
-    showNotice(waitText);
+    showNotice(ExchangeMessages::waitText(kind));
 }
 
 void MainWindow::downloadSending() {
@@ -135,8 +131,8 @@ void MainWindow::downloadSending() {
     setBusyCursor(true);
 }
 
-void MainWindow::exchangeProgress(const QString& text) {
-    busyNotice->setText(text);
+void MainWindow::exchangeProgress(qsizetype bytes) {
+    busyNotice->setText(ExchangeMessages::progressText(bytes));
 }
 
 Decode::DownloadContext MainWindow::downloadContext() {
@@ -161,8 +157,10 @@ void MainWindow::exchangeIdle() {
     setBusyCursor(false);
 }
 
-void MainWindow::showMessage(const Decode::Notice& notice) {
-    Dialogs::get().message(notice.text, notice.caption);
+void MainWindow::showReport(const Link::Report& report) {
+    const ExchangeMessages::Message m = ExchangeMessages::messageFor(report);
+    if (!m.text.isEmpty())
+        Dialogs::get().message(m.text, m.caption);
 }
 
 void MainWindow::reportError(const QString& text) {

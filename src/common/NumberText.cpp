@@ -183,70 +183,77 @@ QString shortest(double value) {
 }
 
 namespace {
-bool isBlank(QChar c) {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
-
-QStringView trimBlanks(QStringView t) {
-    qsizetype b = 0, e = t.size();
-    while (b < e && isBlank(t[b]))
-        ++b;
-    while (e > b && isBlank(t[e - 1]))
-        --e;
-    return t.mid(b, e - b);
-}
-
 bool isDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
-} // namespace
 
-std::optional<double> parseNumber(QStringView text) {
-    const QStringView t = trimBlanks(text);
+template <typename Ch> bool isAsciiDigit(Ch c) {
+    return c >= Ch('0') && c <= Ch('9');
+}
+
+template <typename Ch> bool isAsciiBlank(Ch c) {
+    return c == Ch(' ') || c == Ch('\t') || c == Ch('\r') || c == Ch('\n') || c == Ch('\v') ||
+           c == Ch('\f');
+}
+
+// The one decimal-number grammar of the program, for UTF-16 and for UTF-8 text alike:
+// blanks, [sign] digits [. digits] (at least one digit) [e|E [sign] digits], blanks.
+template <typename Ch> std::optional<double> parseDecimal(const Ch* p, qsizetype n) {
     qsizetype i = 0;
-    const qsizetype n = t.size();
-    std::string ascii;
-    ascii.reserve(size_t(n));
-    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
-        if (t[i] == QLatin1Char('-'))
-            ascii.push_back('-');
+    while (i < n && isAsciiBlank(p[i]))
+        ++i;
+    while (n > i && isAsciiBlank(p[n - 1]))
+        --n;
+    char buffer[64];
+    std::string longText;
+    const bool fits = n - i < qsizetype(sizeof buffer);
+    if (!fits)
+        longText.resize(size_t(n - i));
+    char* out = fits ? buffer : longText.data();
+    qsizetype len = 0;
+    auto put = [&](Ch c) { out[len++] = char(c); };
+    if (i < n && (p[i] == Ch('+') || p[i] == Ch('-'))) {
+        if (p[i] == Ch('-')) // from_chars takes no plus sign
+            put(p[i]);
         ++i;
     }
     int mantissaDigits = 0;
-    bool point = false;
-    for (; i < n; ++i) {
-        const QChar c = t[i];
-        if (isDigit(c)) {
-            ++mantissaDigits;
-        } else if (c == QLatin1Char('.') && !point) {
-            point = true;
-        } else {
-            break;
-        }
-        ascii.push_back(char(c.unicode()));
+    for (; i < n && isAsciiDigit(p[i]); ++i, ++mantissaDigits)
+        put(p[i]);
+    if (i < n && p[i] == Ch('.')) {
+        put(p[i++]);
+        for (; i < n && isAsciiDigit(p[i]); ++i, ++mantissaDigits)
+            put(p[i]);
     }
     if (mantissaDigits == 0)
         return std::nullopt;
-    if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
-        ascii.push_back('e');
+    if (i < n && (p[i] == Ch('e') || p[i] == Ch('E'))) {
+        put(Ch('e'));
         ++i;
-        if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
-            ascii.push_back(char(t[i].unicode()));
-            ++i;
-        }
+        if (i < n && (p[i] == Ch('+') || p[i] == Ch('-')))
+            put(p[i++]);
         int expDigits = 0;
-        for (; i < n && isDigit(t[i]); ++i, ++expDigits)
-            ascii.push_back(char(t[i].unicode()));
+        for (; i < n && isAsciiDigit(p[i]); ++i, ++expDigits)
+            put(p[i]);
         if (expDigits == 0)
             return std::nullopt;
     }
     if (i != n)
         return std::nullopt;
     double value = 0;
-    const auto res = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-    if (res.ec != std::errc() || res.ptr != ascii.data() + ascii.size() || !std::isfinite(value))
+    const auto res = std::from_chars(out, out + len, value);
+    if (res.ec != std::errc() || res.ptr != out + len || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+} // namespace
+
+std::optional<double> parseNumber(QStringView text) {
+    return parseDecimal(text.utf16(), text.size());
+}
+
+std::optional<double> parseNumber(QByteArrayView utf8) {
+    return parseDecimal(utf8.data(), utf8.size());
 }
 
 std::optional<int> parseInteger(QStringView text) {

@@ -7,6 +7,7 @@
 // (what the instruments send), and ones for doubles, which first take the value to
 // 15 significant digits so that binary noise such as 1.2344999999 does not decide
 // a rounding that the decimal value 1.2345 decides the other way.
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -29,10 +30,13 @@ QString fixed(double value, int decimals);
 // "-0.001"); very large or very small magnitudes in exponent form ("1.5E20", "1E-6").
 QString shortest(double value);
 
-// A decimal number text: optional blanks, optional sign, digits with at most one
-// point (at least one digit), optional exponent (e or E, optional sign, digits),
+// The program's one decimal-number grammar, used by the store's isnumeric(), the
+// exporter and the windows alike: optional blanks, optional sign, digits with at most
+// one point (at least one digit), optional exponent (e or E, optional sign, digits),
 // optional blanks. Values beyond the range of a double are not numbers.
 std::optional<double> parseNumber(QStringView text);
+// The same on UTF-8 text, without building a QString (per row in SQL functions).
+std::optional<double> parseNumber(QByteArrayView utf8);
 
 // A decimal integer text: optional sign and ASCII digits only, within 32 bits.
 std::optional<int> parseInteger(QStringView text);

@@ -1,5 +1,7 @@
 #include "SettingsFile.h"
 
+#include "common/Text.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -109,17 +111,8 @@ std::optional<QByteArray> encode(const QString& text, Codec c) {
     return out;
 }
 
-bool isBlank(QChar c) {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f';
-}
-
 QString trimBlanks(QStringView s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && isBlank(s[b]))
-        ++b;
-    while (e > b && isBlank(s[e - 1]))
-        --e;
-    return s.mid(b, e - b).toString();
+    return Text::trimmed(s);
 }
 
 char16_t foldAscii(char16_t c) {
@@ -489,13 +482,6 @@ QString SettingsFile::lastError() const {
     return m_lastError;
 }
 
-QString SettingsFile::foldKey(const QString& key) {
-    QString out = trimBlanks(key);
-    for (QChar& c : out)
-        c = QChar(foldAscii(c.unicode()));
-    return out;
-}
-
 QString SettingsFile::readString(const QString& section, const QString& key) const {
     m_lastError.clear();
     Document doc;
@@ -536,7 +522,7 @@ QHash<QString, QString> SettingsFile::sectionMap(const QString& section) const {
         const Parsed& p = doc.parsed[i];
         if (p.kind != Kind::Entry || p.name.isEmpty())
             continue;
-        const QString folded = foldKey(p.name);
+        const QString folded = Text::foldKey(p.name);
         if (seen.contains(folded))
             continue;
         seen.insert(folded);
@@ -550,7 +536,7 @@ QHash<QString, QString> SettingsFile::sectionMapFolded(const QString& section) c
     QHash<QString, QString> out;
     out.reserve(asWritten.size());
     for (auto it = asWritten.cbegin(); it != asWritten.cend(); ++it)
-        out.insert(foldKey(it.key()), it.value());
+        out.insert(Text::foldKey(it.key()), it.value());
     return out;
 }
 
@@ -609,7 +595,7 @@ bool SettingsFile::replaceSection(const QString& section,
         const QString k = trimBlanks(key), v = trimBlanks(value);
         if (!checkEntry(k, v, m_lastError))
             return false;
-        const QString folded = foldKey(k);
+        const QString folded = Text::foldKey(k);
         if (const auto it = place.constFind(folded); it != place.cend()) {
             merged[*it].second = v;
         } else {

@@ -43,10 +43,9 @@ public:
     // the first one counts, as in readString().
     QHash<QString, QString> sectionMap(const QString& section) const;
 
-    // The same entries keyed by foldKey(key), for case-insensitive lookups:
-    // map.value(SettingsFile::foldKey(number)).
+    // The same entries keyed by Text::foldKey(key), for case-insensitive lookups:
+    // map.value(Text::foldKey(number)).
     QHash<QString, QString> sectionMapFolded(const QString& section) const;
-    static QString foldKey(const QString& key);
 
     // Removes every occurrence of the section with all its lines. A missing file or
     // section is not an error and creates nothing.

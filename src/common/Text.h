@@ -27,5 +27,8 @@ inline bool isBlankText(QStringView text) {
 // number or settings key is looked up, so "AB12", "ab12" and " Ab12 " are one key.
 // Other letters are left as they are, as the settings functions of the desktop do.
 QString foldKey(QStringView key);
+inline QString foldKey(const QString& key) {
+    return foldKey(QStringView(key));
+}
 
 } // namespace Text

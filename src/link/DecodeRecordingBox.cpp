@@ -114,7 +114,7 @@ Result decodeRecordingBoxAnswer(QByteArrayView answer, const AliasMap& sensorAli
     const TextAnswer split = splitTextAnswer(answer, fieldCapacity);
     if (split.frame != TextAnswer::Frame::Fields) {
         Result result;
-        result.notice = split.notice();
+        result.outcome = split.outcome();
         return result;
     }
     Result result = decodeRecordingBoxFields(split.fields, sensorAliases, types);

@@ -122,7 +122,7 @@ Result decodeSensorRecords(QByteArrayView answer, const AliasMap& sensorAliases,
     for (qsizetype r = 0; r < count; ++r)
         result.rows.append(
             sensorRecordRow(bytes + 1 + kSensorRecordSize * r, int(r + 1), sensorAliases, types));
-    result.notice = downloadFinishedNotice();
+    result.outcome = Link::Outcome::DownloadFinished;
     return result;
 }
 

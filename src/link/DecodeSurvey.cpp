@@ -117,7 +117,7 @@ QString readingText(int raw) {
 Result decodeSurveys(QByteArrayView answer, const AliasMap& holeAliases,
                      const SurveyOptions& options) {
     Result result;
-    result.notice = downloadFinishedNotice();
+    result.outcome = Link::Outcome::DownloadFinished;
     const Bytes b(answer);
     const bool ruler = isEmbeddedRuler(options.probe);
     const std::optional<double> L =

@@ -2,16 +2,16 @@
 
 namespace Decode {
 
-Notice TextAnswer::notice() const {
+Link::Outcome TextAnswer::outcome() const {
     switch (frame) {
     case Frame::NoStart:
-        return {QStringLiteral("数据传输错误，请重新下载."), QStringLiteral("错误提示")};
+        return Link::Outcome::TransferError;
     case Frame::NoData:
-        return {QStringLiteral("没有任何数据！"), QStringLiteral("提示信息")};
+        return Link::Outcome::NoData;
     case Frame::Fields:
         break;
     }
-    return {};
+    return Link::Outcome::None;
 }
 
 int fieldCheck(QByteArrayView text) {

@@ -17,9 +17,8 @@ struct TextAnswer {
     QStringList fields;     // AnswerFields; a field whose check byte failed holds "--"
     int errorCount = 0;     // fields whose check byte failed
     bool truncated = false; // more fields than the capacity: the rest were dropped
-    // The message for NoStart ("数据传输错误，请重新下载." titled "错误提示") and
-    // NoData ("没有任何数据！" titled "提示信息"); empty for Fields.
-    Notice notice() const;
+    // TransferError for NoStart, NoData for NoData, None for Fields.
+    Link::Outcome outcome() const;
 };
 
 // The check byte of a field: 128 + (sum of its characters modulo 128), where "T"

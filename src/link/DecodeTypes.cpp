@@ -1,18 +1,8 @@
 #include "DecodeTypes.h"
 
+#include "common/Text.h"
+
 namespace Decode {
-
-Notice downloadFinishedNotice() {
-    return {QStringLiteral("数据下载完毕！"), QStringLiteral("提示")};
-}
-
-QString foldAliasKey(const QString& key) {
-    QString out = key.trimmed();
-    for (QChar& c : out)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + 32);
-    return out;
-}
 
 QString aliasOf(const AliasMap& aliases, const QString& key) {
     if (aliases.isEmpty())
@@ -20,7 +10,7 @@ QString aliasOf(const AliasMap& aliases, const QString& key) {
     const auto it = aliases.constFind(key);
     if (it != aliases.cend())
         return *it;
-    return aliases.value(foldAliasKey(key));
+    return aliases.value(Text::foldKey(key));
 }
 
 } // namespace Decode

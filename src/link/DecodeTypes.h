@@ -1,7 +1,9 @@
 #pragma once
 // What every decoder of an instrument answer hands back to the main window: the
 // rows of the download grid as the grid shows them, the answer errors to count,
-// and the message to show when the download ends.
+// and how the download ended.
+#include "link/Outcome.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -14,7 +16,7 @@ using Row = QStringList;
 using Rows = QList<QStringList>;
 
 // Alias names by sensor or hole number, as read from the settings-file sections
-// "传感器名称" and "测孔名称", keys folded by foldAliasKey() (see aliasOf()).
+// "传感器名称" and "测孔名称", keys folded by Text::foldKey() (see aliasOf()).
 using AliasMap = QHash<QString, QString>;
 
 // Capacities of one exchange: a download collects at most this many bytes and
@@ -24,28 +26,13 @@ inline constexpr qsizetype kDownloadFieldCapacity = 80000;
 inline constexpr qsizetype kCommandBufferCapacity = 128;
 inline constexpr qsizetype kCommandFieldCapacity = 64;
 
-// A message box to show; empty text for none.
-struct Notice {
-    QString text;
-    QString caption;
-    bool isEmpty() const { return text.isEmpty(); }
-    bool operator==(const Notice&) const = default;
-};
-
-// "数据下载完毕！" titled "提示".
-Notice downloadFinishedNotice();
-
 struct Result {
-    Rows rows;            // grid rows 1..n
-    int answerErrors = 0; // to add to AnswerErrorCount
-    Notice notice;        // shown after the rows are in the grid
+    Rows rows;                                   // grid rows 1..n
+    int answerErrors = 0;                        // readings whose check failed
+    Link::Outcome outcome = Link::Outcome::None; // told after the rows are in the grid
     // The grid's row count after the download: the rows and the title row.
     int gridRowCount() const { return int(rows.size()) + 1; }
 };
-
-// A settings-file key as the alias maps hold it: surrounding blanks removed and
-// ASCII letters in lower case, since keys compare without regard to either.
-QString foldAliasKey(const QString& key);
 
 // The alias of key, or empty when it has none: the key as given, else folded.
 // Maps read from the settings file are built with folded keys.

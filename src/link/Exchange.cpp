@@ -5,11 +5,6 @@
 #include <QRegularExpression>
 #include <cstdlib>
 
-namespace {
-const QString kNotice = QStringLiteral("提示");
-const QString kTimeout = QStringLiteral("超时提示");
-} // namespace
-
 Exchange::Exchange(ExchangeHost& host, QObject* parent) : QObject(parent), host_(host) {
     quietTimer_.setSingleShot(true);
     noAnswerTimer_.setSingleShot(true);
@@ -41,15 +36,14 @@ Exchange::~Exchange() {
     port_.closePort();
 }
 
-void Exchange::prepare(qsizetype bufferSize, qsizetype fieldCapacity, const QString& waitText,
-                       int timeoutMs) {
+void Exchange::prepare(qsizetype bufferSize, qsizetype fieldCapacity, int timeoutMs) {
     capacity_ = bufferSize;
     fieldCapacity_ = fieldCapacity;
     received_.clear();
     received_.reserve(bufferSize);
     answerErrorCount_ = 0;
     noAnswerTimer_.start(timeoutMs);
-    host_.exchangeBusy(waitText);
+    host_.exchangeBusy(kind_);
 }
 
 void Exchange::openPort(const QString& port, quint32 baud) {
@@ -67,27 +61,23 @@ void Exchange::sendAfterSettling(const QByteArray& frame, bool download) {
 
 bool Exchange::startDownload(Kind kind, const QString& count, const QString& port) {
     kind_ = kind;
-    prepare(Decode::kDownloadBufferCapacity, Decode::kDownloadFieldCapacity,
-            QStringLiteral("正在下载数据..."), intervals_.download);
+    prepare(Decode::kDownloadBufferCapacity, Decode::kDownloadFieldCapacity, intervals_.download);
     try {
         openPort(port, kind == Tester ? 9600 : 19200);
     } catch (const ECommsError&) {
         // No limit may run out behind the message box.
         noAnswerTimer_.stop();
         end();
-        host_.showMessage({QStringLiteral("不能打开串口") + port + QStringLiteral("！请检查串口") +
-                               port + QStringLiteral("是否存在并且没有被占用！"),
-                           kNotice});
+        host_.showReport({Link::Outcome::PortUnavailable, port});
         return false;
     }
     sendAfterSettling(Frames::downloadFrame(kind, count), true);
     return true;
 }
 
-void Exchange::runCommand(Kind kind, const QString& port, const QByteArray& frame,
-                          const QString& waitText, int limitMs) {
+void Exchange::runCommand(Kind kind, const QString& port, const QByteArray& frame, int limitMs) {
     kind_ = kind;
-    prepare(Decode::kCommandBufferCapacity, Decode::kCommandFieldCapacity, waitText, limitMs);
+    prepare(Decode::kCommandBufferCapacity, Decode::kCommandFieldCapacity, limitMs);
     try {
         openPort(port, 19200);
     } catch (const ECommsError& e) {
@@ -102,27 +92,20 @@ void Exchange::runCommand(Kind kind, const QString& port, const QByteArray& fram
 }
 
 void Exchange::readClock(const QString& port) {
-    runCommand(ReadClock, port, Frames::readClockFrame(), QStringLiteral("正在读取时间..."),
-               intervals_.clock);
+    runCommand(ReadClock, port, Frames::readClockFrame(), intervals_.clock);
 }
 
 void Exchange::setClock(const QString& port, const QDateTime& time) {
-    runCommand(SetClock, port, Frames::setClockFrame(time), QStringLiteral("正在修改记录盒时间..."),
-               intervals_.clock);
+    runCommand(SetClock, port, Frames::setClockFrame(time), intervals_.clock);
 }
 
 void Exchange::clearBox(const QString& port) {
-    runCommand(ClearBox, port, Frames::clearFrame(), QStringLiteral("正在清除记录盒内数据..."),
-               intervals_.clearBox);
+    runCommand(ClearBox, port, Frames::clearFrame(), intervals_.clearBox);
 }
 
 void Exchange::send(const QByteArray& frame) {
     for (char byte : frame)
         port_.sendBytes(&byte, 1);
-}
-
-QString Exchange::progressText(qsizetype bytes) {
-    return QStringLiteral("正在下载数据... %1 KB").arg(double(bytes) / 1024.0, 0, 'f', 1);
 }
 
 void Exchange::onDataReceived(const QByteArray& chunk) {
@@ -135,16 +118,15 @@ void Exchange::onDataReceived(const QByteArray& chunk) {
         received_.append(chunk.first(std::min(room, chunk.size())));
     if (kind_ >= Surveys && kind_ <= RecordingBox) {
         quietTimer_.start(intervals_.quiet);
-        host_.exchangeProgress(progressText(received_.size()));
+        host_.exchangeProgress(received_.size());
     } else {
         quietTimer_.stop();
         onLineQuiet();
     }
 }
 
-Decode::Notice Exchange::clockNotice(const QStringList& fields, const QDateTime& now) {
-    const Decode::Notice transferError{QStringLiteral("数据传输错误，请重新下载."),
-                                       QStringLiteral("错误提示")};
+Link::Report Exchange::clockReport(const QStringList& fields, const QDateTime& now) {
+    const Link::Report transferError{Link::Outcome::TransferError};
     const QString f = fields.value(0);
     static const QRegularExpression digits(QStringLiteral("^\\d{14}$"));
     if (!digits.match(f).hasMatch())
@@ -154,23 +136,16 @@ Decode::Notice Exchange::clockNotice(const QStringList& fields, const QDateTime&
     const QDateTime boxTime = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!boxTime.isValid())
         return transferError;
-    const qint64 seconds = std::llabs(boxTime.secsTo(now));
-    return {QStringLiteral("记录盒时间为：") + text + QStringLiteral("\r\r比电脑时间相差：") +
-                QString::number(seconds / 60) + QStringLiteral("分") +
-                QString::number(seconds % 60) + QStringLiteral("秒"),
-            QStringLiteral("记录盒时间")};
+    Link::Report report{Link::Outcome::BoxClock};
+    report.boxTime = text;
+    report.differenceSeconds = std::llabs(boxTime.secsTo(now));
+    return report;
 }
 
-Decode::Notice Exchange::commandNotice(Kind kind, int answerErrors) {
-    const QString success = QStringLiteral("成功提示");
-    const QString failure = QStringLiteral("失败提示");
+Link::Outcome Exchange::commandOutcome(Kind kind, int answerErrors) {
     if (kind == SetClock)
-        return answerErrors == 0
-                   ? Decode::Notice{QStringLiteral("设置记录盒时间成功!"), success}
-                   : Decode::Notice{QStringLiteral("设置失败，请再设置一次!"), failure};
-    return answerErrors == 0
-               ? Decode::Notice{QStringLiteral("记录盒内数据清除成功!"), success}
-               : Decode::Notice{QStringLiteral("记录盒内数据清除失败，请重试！"), failure};
+        return answerErrors == 0 ? Link::Outcome::ClockSet : Link::Outcome::ClockSetFailed;
+    return answerErrors == 0 ? Link::Outcome::BoxCleared : Link::Outcome::BoxClearFailed;
 }
 
 void Exchange::onLineQuiet() {
@@ -180,24 +155,24 @@ void Exchange::onLineQuiet() {
     // The exchange is over before anything is shown: a message box runs its own
     // event loop, and nothing that arrives meanwhile may count as an answer.
     const Kind kind = end();
-    Decode::Notice notice;
+    Link::Report report;
     if (kind >= Surveys && kind <= RecordingBox) {
         Decode::Result result = Decode::decodeDownload(kind, received_, host_.downloadContext());
         answerErrorCount_ += result.answerErrors;
         host_.showRows(result);
-        notice = result.notice;
+        report.outcome = result.outcome;
     } else if (kind >= ClearBox && kind <= SetClock) {
         const Decode::TextAnswer answer = Decode::splitTextAnswer(received_, fieldCapacity_);
         answerErrorCount_ += answer.errorCount;
         if (answer.frame != Decode::TextAnswer::Frame::Fields)
-            notice = answer.notice();
+            report.outcome = answer.outcome();
         else if (kind == ReadClock)
-            notice = clockNotice(answer.fields, host_.now());
+            report = clockReport(answer.fields, host_.now());
         else
-            notice = commandNotice(kind, answerErrorCount_);
+            report.outcome = commandOutcome(kind, answerErrorCount_);
     }
-    if (!notice.isEmpty())
-        host_.showMessage(notice);
+    if (report.outcome != Link::Outcome::None)
+        host_.showReport(report);
 }
 
 void Exchange::onNoAnswer() {
@@ -205,28 +180,28 @@ void Exchange::onNoAnswer() {
     settleTimer_.stop();
     // The port stays open; the next exchange closes it before opening.
     const Kind kind = end();
-    QString text;
+    Link::Outcome outcome = Link::Outcome::None;
     switch (kind) {
     case Surveys:
     case InclinometerSensors:
     case Tester:
     case RecordingBox:
-        text = QStringLiteral("下载数据超时，请检查通讯是否正常！");
+        outcome = Link::Outcome::DownloadTimeout;
         break;
     case ClearBox:
-        text = QStringLiteral("清除数据超时，请检查通讯是否正常!");
+        outcome = Link::Outcome::ClearTimeout;
         break;
     case ReadClock:
-        text = QStringLiteral("读取记录盒时间超时，请检查通讯是否正常！");
+        outcome = Link::Outcome::ReadClockTimeout;
         break;
     case SetClock:
-        text = QStringLiteral("设置记录盒时间超时，请检查通讯是否正常！");
+        outcome = Link::Outcome::SetClockTimeout;
         break;
-    default:
+    case Idle:
         break;
     }
-    if (!text.isEmpty())
-        host_.showMessage({text, kTimeout});
+    if (outcome != Link::Outcome::None)
+        host_.showReport({outcome});
 }
 
 Exchange::Kind Exchange::end() {

@@ -16,13 +16,13 @@
 class ExchangeHost {
 public:
     virtual ~ExchangeHost() = default;
-    // An exchange is prepared: switch off the tool bar and the selection strip and
-    // show the waiting text on the notice panel.
-    virtual void exchangeBusy(const QString& waitText) = 0;
+    // An exchange of `kind` is prepared: switch off the tool bar and the selection strip
+    // and say on the notice panel what is being waited for.
+    virtual void exchangeBusy(int kind) = 0;
     // A download's command is going out: the grid is off too, busy cursor.
     virtual void downloadSending() = 0;
-    // A download is receiving: the notice panel shows this text.
-    virtual void exchangeProgress(const QString& text) = 0;
+    // A download is receiving: this many bytes have arrived.
+    virtual void exchangeProgress(qsizetype bytes) = 0;
     // What the download decoders look up now (aliases, probe, L value, year).
     virtual Decode::DownloadContext downloadContext() = 0;
     // The decoded rows of a download: they replace the grid's rows.
@@ -30,8 +30,8 @@ public:
     // The exchange ended: tool bar, selection strip and grid on, notice hidden,
     // normal cursor.
     virtual void exchangeIdle() = 0;
-    // A modal message box with an OK button.
-    virtual void showMessage(const Decode::Notice& notice) = 0;
+    // How the exchange ended, told in a modal message box with an OK button.
+    virtual void showReport(const Link::Report& report) = 0;
     // The general error report (a failure of the serial component).
     virtual void reportError(const QString& text) = 0;
     // The computer's clock.
@@ -89,16 +89,13 @@ public:
     const Intervals& intervals() const { return intervals_; }
     void setIntervals(const Intervals& intervals) { intervals_ = intervals; }
 
-    // Texts of a recording-box command's answer.
-    static Decode::Notice clockNotice(const QStringList& fields, const QDateTime& now);
-    static Decode::Notice commandNotice(Kind kind, int answerErrors);
-    static QString progressText(qsizetype bytes);
+    // How a recording-box command's answer reads.
+    static Link::Report clockReport(const QStringList& fields, const QDateTime& now);
+    static Link::Outcome commandOutcome(Kind kind, int answerErrors);
 
 private:
-    void prepare(qsizetype bufferSize, qsizetype fieldCapacity, const QString& waitText,
-                 int timeoutMs);
-    void runCommand(Kind kind, const QString& port, const QByteArray& frame,
-                    const QString& waitText, int limitMs);
+    void prepare(qsizetype bufferSize, qsizetype fieldCapacity, int timeoutMs);
+    void runCommand(Kind kind, const QString& port, const QByteArray& frame, int limitMs);
     void openPort(const QString& port, quint32 baud);
     void sendAfterSettling(const QByteArray& frame, bool download);
     void send(const QByteArray& frame);

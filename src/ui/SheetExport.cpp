@@ -1,6 +1,7 @@
 #include "SheetExport.h"
 
 #include "common/Clock.h"
+#include "common/NumberText.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorReport.h"
 
@@ -114,54 +115,10 @@ QString errorText(lxw_error error) {
 } // namespace
 
 bool Spreadsheet::readsAsNumber(QStringView text, double& value) {
-    const QStringView t = text.trimmed();
-    const qsizetype n = t.size();
-    if (n == 0 || n > 400)
-        return false;
-    auto digit = [&](qsizetype i) { return i < n && t[i] >= u'0' && t[i] <= u'9'; };
-    qsizetype i = 0;
-    const bool negative = t[0] == u'-';
-    if (t[0] == u'-' || t[0] == u'+')
-        ++i;
-    const qsizetype start = i;
-    qsizetype mantissaDigits = 0;
-    while (digit(i)) {
-        ++i;
-        ++mantissaDigits;
-    }
-    if (i < n && t[i] == u'.') {
-        ++i;
-        while (digit(i)) {
-            ++i;
-            ++mantissaDigits;
-        }
-    }
-    if (mantissaDigits == 0)
-        return false;
-    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
-        ++i;
-        if (i < n && (t[i] == u'+' || t[i] == u'-'))
-            ++i;
-        if (!digit(i))
-            return false;
-        while (digit(i))
-            ++i;
-    }
-    if (i != n)
-        return false;
-
-    // Only ASCII remains past the checks above, so the narrowing is exact.
-    char buffer[401];
-    const qsizetype len = n - start;
-    for (qsizetype j = 0; j < len; ++j)
-        buffer[j] = static_cast<char>(t[start + j].unicode());
-    double v = 0;
-    const auto [end, ec] = std::from_chars(buffer, buffer + len, v);
-    if (ec != std::errc() || end != buffer + len)
-        return false; // out of the spreadsheet's range: it keeps such a text as text
-    value = negative ? -v : v;
-    if (value == 0)
-        value = 0; // no negative zero
+    const std::optional<double> v = NumberText::parseNumber(text);
+    if (!v)
+        return false;         // out of the spreadsheet's range too: it keeps such a text as text
+    value = *v == 0 ? 0 : *v; // no negative zero
     return true;
 }
 
