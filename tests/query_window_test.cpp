@@ -481,7 +481,7 @@ private slots:
         // A reversal after the deletion does not bring the deleted rows back.
         child<QCheckBox>(*w, "reverseY1")->click();
         child<QCheckBox>(*w, "reverseY1")->click();
-        QCOMPARE(grid(*w)->gridRowCount(), 8);
+        QCOMPARE(column(*w, 7), (QStringList{"0.5", "", "", "0.5", "1", "1.5", "0.5", "1", "1.5"}));
         trigger(*w, "tb_csavedata");
         QCOMPARE(dialogs->last().text, QString("修改后的数据已保存！"));
         QCOMPARE(md(),

@@ -174,12 +174,15 @@ RelativeResult fillRelative(Database& db, const QString& hole, const Period& per
             sumx = sumx + rx;
             sumy = sumy + ry;
         }
+        // Identifiers, times and depths go over as stored (texts trimmed): the times are in
+        // stored form already and a number keeps its exact value.
         QVariantList values;
         values.reserve(11);
-        for (int c = 0; c < 7; ++c)
-            values << cellText(rows.value(c)).trimmed();
-        values[2] = timeParam(values[2].toString());
-        values[4] = timeParam(values[4].toString());
+        for (int c = 0; c < 7; ++c) {
+            const QVariant v = rows.value(c);
+            values << (v.typeId() == QMetaType::QString ? QVariant(Text::trimmed(v.toString()))
+                                                        : v);
+        }
         values << NumberText::fixed(rx, 2) << NumberText::fixed(ry, 2) << NumberText::fixed(sumx, 2)
                << NumberText::fixed(sumy, 2);
         insert.exec(values);
@@ -195,7 +198,7 @@ TempView readTemp(Database& db) {
     TempView view;
     Statement st(db);
     st.run(QStringLiteral("select holename,number0,time0,number180,time180,holedepth,depth,subx,"
-                          "suby,addx,addy,sumx,sumy from temp "
+                          "suby,addx,addy,sumx,sumy,rowid from temp "
                           "order by holename,number0,time0,depth"));
     QHash<QString, int> surveyIndex;
     std::vector<ProfileSurvey> surveys;
@@ -206,6 +209,7 @@ TempView readTemp(Database& db) {
             row.cells << cellText(st.value(c));
         row.sumx = st.value(11);
         row.sumy = st.value(12);
+        row.rowId = st.value(13).toLongLong();
 
         const QString key = Text::foldKey(row.cells[1]) + QChar(0x1f) + row.cells[2];
         auto it = surveyIndex.constFind(key);
@@ -241,6 +245,21 @@ void reverse(Database& db, const QString& number0, const QString& time0, Profile
             ? QStringLiteral("update temp set addx=0-addx where number0=? and time0=?")
             : QStringLiteral("update temp set addy=0-addy where number0=? and time0=?");
     db.ExecSQL1(sql, {number0, timeParam(time0)});
+}
+
+std::vector<SurveyRow> surveyRows(Database& db, const QString& number0, const QString& time0) {
+    std::vector<SurveyRow> out;
+    Statement st(db);
+    st.run(QStringLiteral("select rowid,addx,addy,depth from temp where number0=? and time0=? "
+                          "order by holename,number0,time0,depth"),
+           {number0, timeParam(time0)});
+    while (st.next())
+        out.push_back({st.value(0).toLongLong(), st.value(1), st.value(2), numberOr0(st.value(3))});
+    return out;
+}
+
+float chartValue(const QVariant& v) {
+    return numberOr0(v);
 }
 
 QStringList surveyTimesOfDay(Database& db, const QString& hole, const QDate& day) {

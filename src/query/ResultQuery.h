@@ -75,6 +75,7 @@ struct TempRow {
     QStringList cells; // holename, number0, time0, number180, time180, holedepth, depth,
                        // subx, suby, addx, addy
     QVariant sumx, sumy;
+    qint64 rowId = 0; // of the row in temp
 };
 // What temp holds: its rows in grid order (holename, number0, time0, depth) and its surveys
 // in time order with their colours and curves.
@@ -86,6 +87,16 @@ TempView readTemp(Database& db);
 
 // Negates addx (or addy) of one survey in temp.
 void reverse(Database& db, const QString& number0, const QString& time0, ProfileChart::Axis axis);
+
+// The cumulative values of one survey in temp, in ascending depth: what a reversal changed.
+struct SurveyRow {
+    qint64 rowId = 0;
+    QVariant addx, addy;
+    float depth = 0;
+};
+std::vector<SurveyRow> surveyRows(Database& db, const QString& number0, const QString& time0);
+// A value as the chart reads it: a value that does not read as a number counts as 0.
+float chartValue(const QVariant& v);
 
 // The times of day ("hh:mm:ss") of the hole's surveys within the day, after its midnight and
 // before the next one, in time order.

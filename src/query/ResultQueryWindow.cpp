@@ -545,6 +545,10 @@ void ResultQueryWindow::datashow() {
         gridRows.append(QStringList{QString::number(++index)} + row.cells);
     grid_->grid().setDataRows(gridRows);
     rows_ = std::move(view.rows);
+    gridRowOfTempRow_.clear();
+    gridRowOfTempRow_.reserve(qsizetype(rows_.size()));
+    for (size_t i = 0; i < rows_.size(); ++i)
+        gridRowOfTempRow_.insert(rows_[i].rowId, int(i) + 1);
 
     chart_ = std::move(view.chart);
     chart_.hole = holeBox_->currentText();
@@ -623,10 +627,31 @@ void ResultQueryWindow::onReverse(int index, ProfileChart::Axis axis) {
     if (index < 0 || size_t(index) >= chart_.surveys.size())
         return;
     ErrorReport::guarded([&] {
-        const ProfileSurvey& s = chart_.surveys[size_t(index)];
+        ProfileSurvey& s = chart_.surveys[size_t(index)];
         ResultQuery::reverse(db_, s.number0, s.time0, axis);
         rebuildReverseBoxes_ = false;
-        datashow();
+        // Only this survey's rows of temp changed: its grid cells and its curve are read
+        // back, the rest of the grid and the survey list stay as they are.
+        const std::vector<ResultQuery::SurveyRow> changed =
+            ResultQuery::surveyRows(db_, s.number0, s.time0);
+        const int column = axis == ProfileChart::Axis::X ? 10 : 11;
+        std::vector<float> values;
+        values.reserve(changed.size());
+        for (const ResultQuery::SurveyRow& r : changed) {
+            const QVariant& v = axis == ProfileChart::Axis::X ? r.addx : r.addy;
+            values.push_back(ResultQuery::chartValue(v));
+            const int row = gridRowOfTempRow_.value(r.rowId, 0);
+            if (row < 1 || row >= grid_->gridRowCount() || size_t(row - 1) >= rows_.size())
+                continue;
+            rows_[size_t(row - 1)].cells[column - 1] = ResultQuery::cellText(v);
+            if (!blankRow(grid_->grid().rowTexts(row).mid(1)))
+                grid_->setCell(column, row, ResultQuery::cellText(v));
+        }
+        if (values.size() == s.depths.size())
+            (axis == ProfileChart::Axis::X ? s.xs : s.ys) = std::move(values);
+        else
+            datashow(); // temp no longer matches the survey list: read it all again
+        drawChart();
     });
 }
 

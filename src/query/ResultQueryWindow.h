@@ -141,6 +141,8 @@ private:
     QSize pictureSize_;
     // Survey index by number0 and time0 (stored form), first survey wins.
     QHash<QString, int> surveyOfRow_;
+    // Grid row of each temp row.
+    QHash<qint64, int> gridRowOfTempRow_;
     std::vector<QCheckBox*> reverseX_;
     std::vector<QCheckBox*> reverseY_;
     bool rebuildReverseBoxes_ = true;
