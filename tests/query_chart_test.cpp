@@ -161,6 +161,12 @@ private slots:
         for (int i = 0; i < 9; ++i)
             d.add(surveyOf(i, {float(i)}, {float(i)}, {1}, 2));
         const QImage img = ProfileChart::draw(d, kSize);
+        // The second row lies inside the picture, which grows by a row for it; the panels
+        // stay where they were and the title moves below the second row.
+        QCOMPARE(img.size(), QSize(1002, 630));
+        QCOMPARE(ProfileChart::titleY(kSize, 9), 600);
+        QCOMPARE(ProfileChart::titleY(kSize, 7), 570);
+        QCOMPARE(ProfileChart::draw(ProfileData{}, kSize).size(), kSize);
         const int P = ProfileChart::legendColumnWidth(kSize.width());
         QCOMPARE(P, 140);
         QCOMPARE(ProfileChart::legendOrigin(0, kSize), QPoint(25, 552));
@@ -173,9 +179,9 @@ private slots:
         QCOMPARE(img.pixelColor(140 + 25 + 35, 582), SurveyColors::of(8)); // line end
         QVERIFY(countInk(img, QRect(140 + 25 + 35 + 5, 575, 60, 9)) > 0);  // its time
         QCOMPARE(ProfileChart::reverseBoxRect(8, ProfileChart::Axis::X, kSize),
-                 QRect(170, 590, 90, 17));
+                 QRect(170, 590, 90, 15));
         QCOMPARE(ProfileChart::reverseBoxRect(8, ProfileChart::Axis::Y, kSize),
-                 QRect(230, 590, 50, 17));
+                 QRect(230, 590, 50, 15));
         QCOMPARE(ProfileChart::reverseBoxRect(0, ProfileChart::Axis::X, kSize).top(), 560);
     }
 

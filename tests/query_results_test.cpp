@@ -128,6 +128,20 @@ private slots:
         QCOMPARE(count("temp", "time0 in ('2020-03-01 00:00:00','2020-03-31 00:00:00')"), 2);
     }
 
+    void privateWorkingTable() {
+        survey("P1", "2020-03-10 08:00:00", {0.5}, {1}, {1});
+        Database other;
+        QVERIFY(other.openFile(db->filePath()));
+        ResultQuery::usePrivateWorkingTable(*db);
+        ResultQuery::usePrivateWorkingTable(*db); // a second time changes nothing
+        QCOMPARE(ResultQuery::fillResults(*db, "K1", kMarch), 1);
+        QCOMPARE(ResultQuery::readTemp(*db).rows.size(), size_t(1));
+        // Neither the file's table nor another connection sees the working rows.
+        QCOMPARE(count("main.temp"), 0);
+        other.OpenSQL1("select count(*) from temp");
+        QCOMPARE(other.field(0).toInt(), 0);
+    }
+
     void readTempBuildsSurveysAndScales() {
         survey("P2", "2020-03-12 08:00:00", {0.5, 1.0, 1.5}, {1, -2, 3}, {0.5, 0.5, 0.5}, "K1",
                1.5);

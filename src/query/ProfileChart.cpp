@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr int kReverseBoxHeight = 17;
+// Short enough to end above the chart title, which starts 10 px below a box's top.
+constexpr int kReverseBoxHeight = 15;
 // Far more half-metre ticks than a panel has pixels would only paint the same pixels again.
 constexpr int kMaxDepthTicks = 20000;
 
@@ -214,6 +215,18 @@ QRect ProfileChart::reverseBoxRect(int index, Axis axis, QSize size) {
     return QRect(P * q + 90, top, 50, kReverseBoxHeight);
 }
 
+int ProfileChart::legendRows(int surveys) {
+    return std::max(1, (surveys + kLegendColumns - 1) / kLegendColumns);
+}
+
+QSize ProfileChart::pictureSize(QSize size, int surveys) {
+    return QSize(size.width(), size.height() + kLegendRowHeight * (legendRows(surveys) - 1));
+}
+
+int ProfileChart::titleY(QSize size, int surveys) {
+    return size.height() - 30 + kLegendRowHeight * (legendRows(surveys) - 1);
+}
+
 QString ProfileChart::title(const QString& hole) {
     return hole + QStringLiteral("曲线图");
 }
@@ -223,12 +236,12 @@ int ProfileChart::titleX(int W, const QString& title) {
 }
 
 QImage ProfileChart::draw(const ProfileData& data, QSize size) {
-    QImage img(size, QImage::Format_RGB32);
+    QImage img(pictureSize(size, int(data.surveys.size())), QImage::Format_RGB32);
     if (img.isNull())
         return img;
     img.fill(Qt::white);
     QPainter p(&img);
-    const int W = size.width(), H = size.height();
+    const int W = size.width();
 
     p.setFont(fontOfHeight(kLargeFontPx));
     textOut(p, 200, 5, QStringLiteral("X方向斜率(mm)"), Qt::black, Qt::white);
@@ -259,7 +272,7 @@ QImage ProfileChart::draw(const ProfileData& data, QSize size) {
 
     p.setFont(fontOfHeight(kLargeFontPx));
     const QString t = title(data.hole);
-    textOut(p, titleX(W, t), H - 30, t, Qt::black, Qt::white);
+    textOut(p, titleX(W, t), titleY(size, int(data.surveys.size())), t, Qt::black, Qt::white);
     return img;
 }
 

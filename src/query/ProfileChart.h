@@ -71,8 +71,14 @@ public:
         return axis == Axis::X ? xPanel(size) : yPanel(size);
     }
 
-    // The whole chart; an empty data set gives the axes alone.
+    // The whole chart, laid out on `size`; an empty data set gives the axes alone. Each
+    // legend row beyond the first makes the picture 30 px taller (see pictureSize), so that
+    // every survey's entry and reverse boxes lie inside it and the title stays below them.
     static QImage draw(const ProfileData& data, QSize size);
+    static int legendRows(int surveys);
+    static QSize pictureSize(QSize size, int surveys);
+    // Top of the title: H - 30, lower by a row for every legend row beyond the first.
+    static int titleY(QSize size, int surveys);
 
     // Label of the X tick k (-4..4) for a scale: k/4 of it, "0.00"; the zero tick reads "0".
     static QString tickLabel(float scale, int k);
@@ -97,7 +103,8 @@ public:
     static int legendColumnWidth(int W);
     static QPoint legendOrigin(int index, QSize size);
 
-    // Place of the reverse box of survey i (X box wide 90, Y box wide 50), over the chart.
+    // Place of the reverse box of survey i (X box wide 90, Y box wide 50, both 15 high), over
+    // the chart.
     static QRect reverseBoxRect(int index, Axis axis, QSize size);
 
     // Title: the hole text + "曲线图", centred by its width in double-byte units of 10 px.

@@ -13,6 +13,7 @@ ProfileChartView::ProfileChartView(QWidget* parent) : QWidget(parent) {
 
 void ProfileChartView::setPicture(const QImage& image) {
     picture_ = image;
+    setMinimumSize(image.size());
     update();
 }
 

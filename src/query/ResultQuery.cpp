@@ -104,6 +104,14 @@ Period periodOf(const QDateTime& start, const QDateTime& end) {
     return {StoreTime::format(start), StoreTime::format(end)};
 }
 
+void usePrivateWorkingTable(Database& db) {
+    // Unqualified names look in the connection's temporary schema first.
+    db.ExecSQL1(QStringLiteral(
+        "create temp table if not exists temp (holename TEXT COLLATE NOCASE, number0 TEXT "
+        "COLLATE NOCASE, time0 TEXT, number180 TEXT COLLATE NOCASE, time180 TEXT, holedepth REAL, "
+        "depth REAL, subx REAL, suby REAL, addx REAL, addy REAL, sumx REAL, sumy REAL)"));
+}
+
 int fillResults(Database& db, const QString& hole, const Period& period) {
     Transaction tx(db);
     db.ExecSQL1(QStringLiteral("delete from temp"));

@@ -54,6 +54,11 @@ struct Period {
 };
 Period periodOf(const QDateTime& start, const QDateTime& end);
 
+// Gives the connection a private working table "temp" (same columns as md) that hides the
+// shared one of the file for every statement of this connection. It is a scratch copy, so it
+// never waits for a disk sync, and two connections never see each other's working rows.
+void usePrivateWorkingTable(Database& db);
+
 // Empties temp and copies the hole's md rows of the period into it; returns the rows copied.
 int fillResults(Database& db, const QString& hole, const Period& period);
 

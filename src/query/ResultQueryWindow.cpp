@@ -26,6 +26,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QToolBar>
@@ -155,6 +157,8 @@ ResultQueryWindow::ResultQueryWindow(const QString& programFolder, SettingsFile&
 
     if (!db_.open(programFolder_))
         ErrorReport::show(db_.notOpenText());
+    else
+        ErrorReport::guarded([this] { ResultQuery::usePrivateWorkingTable(db_); });
     holeLabel_->setText(QStringLiteral("测孔名称"));
 }
 
@@ -306,9 +310,17 @@ void ResultQueryWindow::buildPages() {
     {
         auto* v = new QVBoxLayout(chartPage_);
         v->setContentsMargins(0, 0, 0, 0);
-        chartView_ = new ProfileChartView(chartPage_);
+        // A legend of more than one row makes the picture taller than the page: it scrolls.
+        // The scroll bar is always there, so the picture's width never changes with it.
+        chartScroll_ = new QScrollArea(chartPage_);
+        chartScroll_->setFrameShape(QFrame::NoFrame);
+        chartScroll_->setWidgetResizable(true);
+        chartScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        chartScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        chartView_ = new ProfileChartView(chartScroll_);
         chartView_->setObjectName(QStringLiteral("Image1"));
-        v->addWidget(chartView_);
+        chartScroll_->setWidget(chartView_);
+        v->addWidget(chartScroll_);
         readoutLabel_ = new QLabel(chartView_);
         readoutLabel_->setObjectName(QStringLiteral("Label4"));
         readoutLabel_->setStyleSheet(
@@ -335,6 +347,7 @@ void ResultQueryWindow::firstShow() {
     if (QLayout* l = layout())
         l->activate();
     pictureSize_ = pages_->size();
+    pictureSize_.rwidth() -= chartScroll_->verticalScrollBar()->sizeHint().width();
     if (pictureSize_.width() < 100 || pictureSize_.height() < 150)
         pictureSize_ =
             QSize(std::max(pictureSize_.width(), 100), std::max(pictureSize_.height(), 150));

@@ -24,6 +24,7 @@ class QComboBox;
 class QDateTimeEdit;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QWidget;
 class ProfileChartView;
@@ -123,6 +124,7 @@ private:
     QWidget* dataPage_ = nullptr;
     QWidget* chartPage_ = nullptr;
     StringGrid* grid_ = nullptr;
+    QScrollArea* chartScroll_ = nullptr;
     ProfileChartView* chartView_ = nullptr;
     QLabel* readoutLabel_ = nullptr;
 
