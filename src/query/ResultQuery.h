@@ -1,0 +1,145 @@
+#pragma once
+// The statements of the inclinometer result query, kept apart from the widgets so that they
+// can be run and measured on their own.
+//
+// Table md holds one row per depth of a processed survey pair; temp is the window's working
+// copy of the rows it shows (same columns), refilled by every results or relative query and
+// changed in place when a survey is reversed. A survey is the set of rows with one number0
+// and one time0.
+//
+// Every value is a bound parameter. Times are stored-form texts ("yyyy-mm-dd hh:mm:ss"), so
+// a period [start, end] with both ends included is "time0>=? and time0<=?".
+#include "query/ProfileChart.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+class Database;
+class SettingsFile;
+
+namespace ResultQuery {
+
+inline const QString kZeroSection = QStringLiteral("设置参考零点值");
+inline const QString kHoleNamesSection = QStringLiteral("测孔名称");
+
+// The text a grid cell shows for a stored value: null is empty, a number its shortest
+// form that reads back to the same value (7, -3.25), a text as it is.
+QString cellText(const QVariant& value);
+
+// A date-time rounded to the nearest midnight: from noon on to the next one; exactly noon
+// goes to the even day number counted from 30 December 1899.
+QDateTime roundToDay(const QDateTime& dt);
+
+// The borehole names of md, in the order the database returns them.
+QStringList holeNames(Database& db);
+
+// Earliest and latest time0 as date-times (no time zone); nullopt when there are none.
+// An empty hole spans every borehole.
+struct Span {
+    QDateTime first;
+    QDateTime last;
+};
+std::optional<Span> span(Database& db, const QString& hole = QString());
+
+// A period in stored form, both ends included.
+struct Period {
+    QString start;
+    QString end;
+};
+Period periodOf(const QDateTime& start, const QDateTime& end);
+
+// Gives the connection a private working table "temp" (same columns as md) that hides the
+// shared one of the file for every statement of this connection. It is a scratch copy, so it
+// never waits for a disk sync, and two connections never see each other's working rows.
+void usePrivateWorkingTable(Database& db);
+
+// Empties temp and copies the hole's md rows of the period into it; returns the rows copied.
+int fillResults(Database& db, const QString& hole, const Period& period);
+
+// Empties temp and fills it with the hole's rows of the period made relative to the zero
+// survey at zeroTime (any date-time text the store reads; a text it does not read throws
+// DbError): per depth the survey's half-differences minus those of the zero survey at the
+// same depth (a depth the zero survey lacks keeps its own), summed from the deepest depth
+// upwards, one running sum per survey. Nothing is touched when the zero survey has no rows.
+enum class RelativeOutcome { NoZeroSurvey, NoRows, Filled };
+struct RelativeResult {
+    RelativeOutcome outcome = RelativeOutcome::NoZeroSurvey;
+    int rows = 0;
+};
+RelativeResult fillRelative(Database& db, const QString& hole, const Period& period,
+                            const QString& zeroTime);
+
+// One row of temp as the results grid shows it, with what the grid does not show.
+struct TempRow {
+    QStringList cells; // holename, number0, time0, number180, time180, holedepth, depth,
+                       // subx, suby, addx, addy
+    QVariant sumx, sumy;
+    qint64 rowId = 0; // of the row in temp
+};
+// What temp holds: its rows in grid order (holename, number0, time0, depth) and its surveys
+// in time order with their colours and curves.
+struct TempView {
+    std::vector<TempRow> rows;
+    ProfileData chart;
+};
+TempView readTemp(Database& db);
+
+// Negates addx (or addy) of one survey in temp.
+void reverse(Database& db, const QString& number0, const QString& time0, ProfileChart::Axis axis);
+
+// The cumulative values of one survey in temp, in ascending depth: what a reversal changed.
+struct SurveyRow {
+    qint64 rowId = 0;
+    QVariant addx, addy;
+    float depth = 0;
+};
+std::vector<SurveyRow> surveyRows(Database& db, const QString& number0, const QString& time0);
+// A value as the chart reads it: a value that does not read as a number counts as 0.
+float chartValue(const QVariant& v);
+
+// The times of day ("hh:mm:ss") of the hole's surveys within the day, after its midnight and
+// before the next one, in time order.
+QStringList surveyTimesOfDay(Database& db, const QString& hole, const QDate& day);
+
+// The stored zero survey of a hole: the date and the time of day as written, or nullopt when
+// the setting has fewer than two parts.
+struct ZeroSetting {
+    QString date;
+    QString time;
+};
+std::optional<ZeroSetting> zeroSetting(const SettingsFile& settings, const QString& hole);
+// The value stored for a picked date and time of day; an empty time means midnight.
+QString zeroSettingValue(const QDate& date, const QString& timeOfDay);
+
+// Writes a results grid back to md in one transaction: the hole's rows of the period are
+// removed and the rows inserted; a failure leaves md as it was. Rows whose cells are all
+// blank (emptied by a deletion) are skipped.
+void saveAmendments(Database& db, const QString& hole, const Period& period,
+                    const std::vector<TempRow>& rows);
+
+// Deletes the md row that a results grid row shows (cells as TempRow::cells), and its copy in
+// temp; false when md had none.
+bool deleteResultRow(Database& db, const QStringList& cells);
+
+// The point numbers of a hole text: the keys of section "测孔名称" whose value is exactly the
+// text, in file order; the text itself when none is.
+QStringList pointNumbersOf(const SettingsFile& settings, const QString& hole);
+
+// mb readings of the point numbers (every point number for an empty list) within the period,
+// ordered by sensorno, meatime and deep, as raw-view rows (without the index column):
+// borehole name of the point number, sensorno, meatime, holelong, deep, Xmm, Ymm.
+std::vector<QStringList> rawReadings(Database& db, const SettingsFile& settings,
+                                     const QStringList& numbers, const Period& period);
+
+// Deletes the mb reading a raw-view row shows (point number, time and depth texts); false
+// when there was none.
+bool deleteReading(Database& db, const QString& sensorno, const QString& meatime,
+                   const QString& deep);
+
+} // namespace ResultQuery

@@ -1,0 +1,353 @@
+// The result query's statements and computations without widgets: survey colours, period
+// rounding, the results and relative views in temp, reversal, the day's survey times, the
+// zero-survey setting, writing amendments back, deletions and the raw readings.
+#include "common/SettingsFile.h"
+#include "query/ResultQuery.h"
+#include "query/SurveyColors.h"
+#include "store/Database.h"
+#include "store/DbError.h"
+#include "support/MdFixture.h"
+#include "support/TestSupport.h"
+
+#include <QtTest>
+#include <memory>
+
+using ResultQuery::Period;
+
+namespace {
+const Period kMarch{"2020-03-01 00:00:00", "2020-03-31 00:00:00"};
+
+QDateTime at(const QString& text) {
+    const QDateTime dt = QDateTime::fromString(text, "yyyy-MM-dd HH:mm:ss");
+    return QDateTime(dt.date(), dt.time(), Qt::UTC);
+}
+} // namespace
+
+class QueryResultsTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestSupport::ProgramDir> dir;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<SettingsFile> settings;
+
+    void survey(const QString& number0, const QString& time0, const std::vector<double>& depths,
+                const std::vector<double>& subx, const std::vector<double>& suby,
+                const QString& hole = "K1", double holedepth = 2.0) {
+        MdFixture::store(*db,
+                         MdFixture::pairOf(hole, number0, time0, holedepth, depths, subx, suby));
+    }
+    // (depth, subx, suby, addx, addy) texts of temp for one survey, deepest first.
+    QStringList tempRows(const QString& number0, const QString& time0) {
+        QStringList out;
+        db->OpenSQL1("select depth,subx,suby,addx,addy from temp where number0=? and time0=? "
+                     "order by depth desc",
+                     {number0, time0});
+        for (; !db->eof(); db->next()) {
+            QStringList row;
+            for (int c = 0; c < 5; ++c)
+                row << QString::number(db->field(c).toDouble(), 'f', 2);
+            out << row.join(' ');
+        }
+        return out;
+    }
+    int count(const QString& table, const QString& where = "1=1") {
+        db->OpenSQL1("select count(*) from " + table + " where " + where);
+        return db->field(0).toInt();
+    }
+
+private slots:
+    void init() {
+        dir = std::make_unique<TestSupport::ProgramDir>();
+        db = std::make_unique<Database>();
+        QVERIFY(db->open(dir->path()));
+        settings = std::make_unique<SettingsFile>(dir->file("系统配置.ini"));
+    }
+    void cleanup() {
+        settings.reset();
+        db.reset();
+        dir.reset();
+    }
+
+    void surveyColours() {
+        const QList<QColor> expected = {{255, 0, 0},    {10, 44, 212},  {10, 44, 88},
+                                        {142, 44, 88},  {142, 176, 88}, {142, 176, 220},
+                                        {18, 176, 220}, {18, 52, 220}};
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(SurveyColors::of(i), expected[i]);
+        // Far along the sequence the components stay within 0..255.
+        QVERIFY(SurveyColors::of(1000).isValid());
+    }
+
+    void roundToDay_data() {
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("rounded");
+        QTest::newRow("morning stays on its midnight") << "2020-03-05 09:30:00"
+                                                       << "2020-03-05 00:00:00";
+        QTest::newRow("afternoon moves to the next midnight") << "2020-03-05 14:00:00"
+                                                              << "2020-03-06 00:00:00";
+        QTest::newRow("a second after noon") << "2020-03-05 12:00:01"
+                                             << "2020-03-06 00:00:00";
+        // Day numbers from 1899-12-30: 2020-03-05 is 43895 (odd), 2020-03-06 is 43896.
+        QTest::newRow("noon of an odd day goes up") << "2020-03-05 12:00:00"
+                                                    << "2020-03-06 00:00:00";
+        QTest::newRow("noon of an even day stays") << "2020-03-06 12:00:00"
+                                                   << "2020-03-06 00:00:00";
+        QTest::newRow("midnight") << "2020-03-05 00:00:00"
+                                  << "2020-03-05 00:00:00";
+    }
+    void roundToDay() {
+        QFETCH(QString, time);
+        QFETCH(QString, rounded);
+        QCOMPARE(ResultQuery::roundToDay(at(time)), at(rounded));
+    }
+
+    void holesAndSpans() {
+        survey("P1", "2020-03-10 08:00:00", {0.5}, {1}, {1}, "K1");
+        survey("P2", "2020-03-02 15:00:00", {0.5}, {1}, {1}, "K2");
+        survey("P1", "2020-03-20 16:30:00", {0.5}, {1}, {1}, "K1");
+        QCOMPARE(ResultQuery::holeNames(*db), (QStringList{"K1", "K2"}));
+        auto all = ResultQuery::span(*db);
+        QVERIFY(all);
+        QCOMPARE(all->first, at("2020-03-02 15:00:00"));
+        QCOMPARE(all->last, at("2020-03-20 16:30:00"));
+        auto k1 = ResultQuery::span(*db, "k1"); // names compare without regard to case
+        QVERIFY(k1);
+        QCOMPARE(k1->first, at("2020-03-10 08:00:00"));
+        QVERIFY(!ResultQuery::span(*db, "K9"));
+    }
+
+    void periodIncludesBothEnds() {
+        survey("P1", "2020-03-01 00:00:00", {0.5}, {1}, {1});       // the start itself
+        survey("P1", "2020-03-31 00:00:00", {0.5}, {1}, {1});       // the end itself
+        survey("P1", "2020-03-15 10:00:00", {0.5}, {1}, {1});       // inside
+        survey("P1", "2020-02-29 23:59:00", {0.5}, {1}, {1});       // before
+        survey("P1", "2020-03-31 00:01:00", {0.5}, {1}, {1});       // after
+        survey("P1", "2020-03-15 10:00:00", {0.5}, {1}, {1}, "K2"); // another hole
+        db->ExecSQL1("insert into temp (holename) values ('left over')");
+        QCOMPARE(ResultQuery::fillResults(*db, "K1", kMarch), 3);
+        QCOMPARE(count("temp"), 3);
+        QCOMPARE(count("temp", "time0 in ('2020-03-01 00:00:00','2020-03-31 00:00:00')"), 2);
+    }
+
+    void privateWorkingTable() {
+        survey("P1", "2020-03-10 08:00:00", {0.5}, {1}, {1});
+        Database other;
+        QVERIFY(other.openFile(db->filePath()));
+        ResultQuery::usePrivateWorkingTable(*db);
+        ResultQuery::usePrivateWorkingTable(*db); // a second time changes nothing
+        QCOMPARE(ResultQuery::fillResults(*db, "K1", kMarch), 1);
+        QCOMPARE(ResultQuery::readTemp(*db).rows.size(), size_t(1));
+        // Neither the file's table nor another connection sees the working rows.
+        QCOMPARE(count("main.temp"), 0);
+        other.OpenSQL1("select count(*) from temp");
+        QCOMPARE(other.field(0).toInt(), 0);
+    }
+
+    void readTempBuildsSurveysAndScales() {
+        survey("P2", "2020-03-12 08:00:00", {0.5, 1.0, 1.5}, {1, -2, 3}, {0.5, 0.5, 0.5}, "K1",
+               1.5);
+        survey("P1", "2020-03-14 08:00:00", {0.5, 1.0}, {-4, 1}, {2, 2}, "K1", 10.3);
+        ResultQuery::fillResults(*db, "K1", kMarch);
+        const ResultQuery::TempView v = ResultQuery::readTemp(*db);
+        QCOMPARE(v.rows.size(), size_t(5));
+        // Grid order: number0, time0, depth.
+        QCOMPARE(v.rows[0].cells,
+                 (QStringList{"K1", "P1", "2020-03-14 08:00:00", "P1", "2020-03-14 08:10:00",
+                              "10.3", "0.5", "-4", "2", "-3", "4"}));
+        QCOMPARE(v.rows[0].sumx.toDouble(), 100.0);
+        QCOMPARE(v.chart.surveys.size(), size_t(2));
+        // Surveys in time order, whatever their point numbers.
+        QCOMPARE(v.chart.surveys[0].number0, QString("P2"));
+        QCOMPARE(v.chart.surveys[0].colour, SurveyColors::of(0));
+        QCOMPARE(v.chart.surveys[1].colour, SurveyColors::of(1));
+        QCOMPARE(v.chart.surveys[0].depths, (std::vector<float>{0.5f, 1.0f, 1.5f}));
+        QCOMPARE(v.chart.surveys[0].xs, (std::vector<float>{2, 1, 3}));
+        QCOMPARE(v.chart.scaleX, 4.0f);
+        QCOMPARE(v.chart.scaleDepth, 10.3f);
+    }
+
+    void reversalTwiceRestores() {
+        survey("P1", "2020-03-12 08:00:00", {0.5, 1.0}, {1, 2}, {3, 4});
+        survey("P2", "2020-03-13 08:00:00", {0.5, 1.0}, {1, 2}, {3, 4});
+        ResultQuery::fillResults(*db, "K1", kMarch);
+        const QStringList before = tempRows("P1", "2020-03-12 08:00:00");
+        ResultQuery::reverse(*db, "P1", "2020-03-12 08:00:00", ProfileChart::Axis::X);
+        QCOMPARE(tempRows("P1", "2020-03-12 08:00:00"),
+                 (QStringList{"1.00 2.00 4.00 -2.00 4.00", "0.50 1.00 3.00 -3.00 7.00"}));
+        QCOMPARE(tempRows("P2", "2020-03-13 08:00:00"), before); // the other survey stays
+        ResultQuery::reverse(*db, "P1", "2020-03-12 08:00:00", ProfileChart::Axis::Y);
+        QCOMPARE(tempRows("P1", "2020-03-12 08:00:00"),
+                 (QStringList{"1.00 2.00 4.00 -2.00 -4.00", "0.50 1.00 3.00 -3.00 -7.00"}));
+        ResultQuery::reverse(*db, "P1", "2020-03-12 08:00:00", ProfileChart::Axis::X);
+        ResultQuery::reverse(*db, "P1", "2020-03-12 08:00:00", ProfileChart::Axis::Y);
+        QCOMPARE(tempRows("P1", "2020-03-12 08:00:00"), before);
+        QCOMPARE(count("md", "addx<0 or addy<0"), 0); // md is never touched
+    }
+
+    void relativeWithReferenceInsidePeriod() {
+        survey("P1", "2020-03-10 09:05:00", {0.5, 1.0, 1.5}, {1, 2, 3}, {-1, -2, -3});
+        survey("P1", "2020-03-12 09:05:00", {0.5, 1.0, 1.5}, {1.5, 2, 4}, {-1, -1, -1});
+        const auto r = ResultQuery::fillRelative(*db, "K1", kMarch, "2020-03-10 9:05:00");
+        QCOMPARE(r.outcome, ResultQuery::RelativeOutcome::Filled);
+        QCOMPARE(r.rows, 6);
+        QCOMPARE(tempRows("P1", "2020-03-10 09:05:00"),
+                 (QStringList{"1.50 0.00 0.00 0.00 0.00", "1.00 0.00 0.00 0.00 0.00",
+                              "0.50 0.00 0.00 0.00 0.00"}));
+        QCOMPARE(tempRows("P1", "2020-03-12 09:05:00"),
+                 (QStringList{"1.50 1.00 2.00 1.00 2.00", "1.00 0.00 1.00 1.00 3.00",
+                              "0.50 0.50 0.00 1.50 3.00"}));
+        QCOMPARE(count("temp", "sumx is null and sumy is null"), 6);
+    }
+
+    void relativeWithReferenceLackingADepth() {
+        survey("P1", "2020-03-10 09:05:00", {0.5, 1.5}, {1, 3}, {1, 1});
+        survey("P2", "2020-03-12 09:05:00", {0.5, 1.0, 1.5}, {2, 5, 4}, {1, 2, 1});
+        ResultQuery::fillRelative(*db, "K1", kMarch, "2020-03-10 09:05");
+        // Depth 1.0 keeps its own half-differences, and the sums above it include them.
+        QCOMPARE(tempRows("P2", "2020-03-12 09:05:00"),
+                 (QStringList{"1.50 1.00 0.00 1.00 0.00", "1.00 5.00 2.00 6.00 2.00",
+                              "0.50 1.00 0.00 7.00 2.00"}));
+    }
+
+    void relativeSurveysSharingATimeKeepTheirOwnSums() {
+        survey("P0", "2020-03-01 08:00:00", {0.5, 1.0}, {0, 0}, {0, 0});
+        survey("P1", "2020-03-12 09:05:00", {0.5, 1.0}, {1, 1}, {1, 1});
+        survey("P2", "2020-03-12 09:05:00", {0.5, 1.0}, {2, 2}, {2, 2});
+        ResultQuery::fillRelative(*db, "K1", kMarch, "2020-03-01 08:00:00");
+        QCOMPARE(tempRows("P1", "2020-03-12 09:05:00"),
+                 (QStringList{"1.00 1.00 1.00 1.00 1.00", "0.50 1.00 1.00 2.00 2.00"}));
+        QCOMPARE(tempRows("P2", "2020-03-12 09:05:00"),
+                 (QStringList{"1.00 2.00 2.00 2.00 2.00", "0.50 2.00 2.00 4.00 4.00"}));
+    }
+
+    void relativeEdgeCases() {
+        survey("P1", "2020-03-10 00:00:00", {0.5}, {1}, {1});
+        survey("P1", "2020-04-10 08:00:00", {0.5}, {1}, {1});
+        ResultQuery::fillResults(*db, "K1", kMarch);
+        // A zero survey that does not exist leaves temp as it was.
+        auto r = ResultQuery::fillRelative(*db, "K1", kMarch, "2020-03-11 08:00:00");
+        QCOMPARE(r.outcome, ResultQuery::RelativeOutcome::NoZeroSurvey);
+        QCOMPARE(count("temp"), 1);
+        // An empty time of day means midnight.
+        r = ResultQuery::fillRelative(*db, "K1", kMarch, "2020-03-10 ");
+        QCOMPARE(r.outcome, ResultQuery::RelativeOutcome::Filled);
+        // A zero survey outside the period: temp emptied, no rows.
+        r = ResultQuery::fillRelative(*db, "K1", {"2020-04-11 00:00:00", "2020-04-12 00:00:00"},
+                                      "2020-04-10 08:00");
+        QCOMPARE(r.outcome, ResultQuery::RelativeOutcome::NoRows);
+        QCOMPARE(count("temp"), 0);
+        // A time text that is no date-time is the database's error.
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 ResultQuery::fillRelative(*db, "K1", kMarch, "2020-03-10 x"));
+    }
+
+    void zeroSurveyValueThatIsNoNumberCountsAsZero() {
+        survey("P1", "2020-03-10 08:00:00", {0.5, 1.0}, {1, 1}, {1, 1});
+        survey("P2", "2020-03-12 08:00:00", {0.5, 1.0}, {3, 3}, {3, 3});
+        db->ExecSQL1("update md set subx='--' where number0='P1' and depth=1.0");
+        ResultQuery::fillResults(*db, "K1", kMarch);
+        ResultQuery::fillRelative(*db, "K1", kMarch, "2020-03-10 08:00:00");
+        QCOMPARE(count("temp"), 4);
+        QCOMPARE(tempRows("P2", "2020-03-12 08:00:00"),
+                 (QStringList{"1.00 3.00 2.00 3.00 2.00", "0.50 2.00 2.00 5.00 4.00"}));
+    }
+
+    void surveyTimesOfTheDay() {
+        survey("P1", "2020-03-10 09:05:00", {0.5}, {1}, {1});
+        survey("P1", "2020-03-10 14:30:00", {0.5}, {1}, {1});
+        survey("P2", "2020-03-10 14:30:00", {0.5}, {1}, {1});
+        survey("P1", "2020-03-11 00:00:00", {0.5}, {1}, {1}); // the next midnight
+        survey("P1", "2020-03-10 11:00:00", {0.5}, {1}, {1}, "K2");
+        QCOMPARE(ResultQuery::surveyTimesOfDay(*db, "K1", QDate(2020, 3, 10)),
+                 (QStringList{"09:05:00", "14:30:00"}));
+        QVERIFY(ResultQuery::surveyTimesOfDay(*db, "K1", QDate(2020, 3, 9)).isEmpty());
+    }
+
+    void zeroSetting() {
+        QCOMPARE(ResultQuery::zeroSettingValue(QDate(2020, 3, 10), ""),
+                 QString("2020-03-10 00:00:00"));
+        QCOMPARE(ResultQuery::zeroSettingValue(QDate(2020, 3, 10), "9:05:00"),
+                 QString("2020-03-10 9:05:00"));
+        QVERIFY(settings->writeString(ResultQuery::kZeroSection, "K1", "2020-03-10 9:05:00"));
+        QVERIFY(settings->writeString(ResultQuery::kZeroSection, "K2", "2020-03-10"));
+        const auto k1 = ResultQuery::zeroSetting(*settings, " K1 ");
+        QVERIFY(k1);
+        QCOMPARE(k1->date, QString("2020-03-10"));
+        QCOMPARE(k1->time, QString("9:05:00"));
+        QVERIFY(!ResultQuery::zeroSetting(*settings, "K2")); // one part only
+        QVERIFY(!ResultQuery::zeroSetting(*settings, "K3"));
+    }
+
+    void saveAmendmentsSkipsBlankRowsAndKeepsHalfSums() {
+        survey("P1", "2020-03-10 08:00:00", {0.5, 1.0, 1.5}, {1, 2, 3}, {1, 1, 1});
+        survey("P1", "2020-04-10 08:00:00", {0.5}, {1}, {1}); // outside the period: kept
+        ResultQuery::fillResults(*db, "K1", kMarch);
+        ResultQuery::reverse(*db, "P1", "2020-03-10 08:00:00", ProfileChart::Axis::X);
+        std::vector<ResultQuery::TempRow> rows = ResultQuery::readTemp(*db).rows;
+        QCOMPARE(rows.size(), size_t(3));
+        rows[1].cells = QStringList(11, QString()); // emptied by a deletion
+        ResultQuery::saveAmendments(*db, "K1", kMarch, rows);
+        QCOMPARE(count("md"), 3);
+        db->OpenSQL1("select depth,addx,sumx,sumy from md where time0='2020-03-10 08:00:00' "
+                     "order by depth");
+        QStringList stored;
+        for (; !db->eof(); db->next())
+            stored << QString("%1 %2 %3 %4")
+                          .arg(db->field(0).toDouble())
+                          .arg(db->field(1).toDouble())
+                          .arg(db->field(2).toDouble())
+                          .arg(db->field(3).toDouble());
+        QCOMPARE(stored, (QStringList{"0.5 -6 100 100", "1.5 -3 100 100"}));
+    }
+
+    void saveAmendmentsFailureLeavesMdAsItWas() {
+        survey("P1", "2020-03-10 08:00:00", {0.5, 1.0}, {1, 2}, {1, 1});
+        ResultQuery::fillResults(*db, "K1", kMarch);
+        std::vector<ResultQuery::TempRow> rows = ResultQuery::readTemp(*db).rows;
+        rows[1].cells[2] = "not a time";
+        QVERIFY_THROWS_EXCEPTION(DbError, ResultQuery::saveAmendments(*db, "K1", kMarch, rows));
+        QCOMPARE(count("md"), 2);
+        QCOMPARE(count("md", "sumx=100"), 2);
+    }
+
+    void deleteResultRowRemovesItFromMdAndTemp() {
+        survey("P1", "2020-03-10 08:00:00", {0.5, 1.0}, {1, 2}, {1, 1});
+        ResultQuery::fillResults(*db, "K1", kMarch);
+        const auto rows = ResultQuery::readTemp(*db).rows;
+        QVERIFY(ResultQuery::deleteResultRow(*db, rows[1].cells));
+        QCOMPARE(count("md"), 1);
+        QCOMPARE(count("temp"), 1);
+        QVERIFY(!ResultQuery::deleteResultRow(*db, rows[1].cells));
+        QVERIFY(!ResultQuery::deleteResultRow(*db, {}));
+    }
+
+    void pointNumbersAndRawReadings() {
+        settings->writeString(ResultQuery::kHoleNamesSection, "B7", "北孔");
+        settings->writeString(ResultQuery::kHoleNamesSection, "A3", "北孔");
+        settings->writeString(ResultQuery::kHoleNamesSection, "C1", "南孔");
+        QCOMPARE(ResultQuery::pointNumbersOf(*settings, "北孔"), (QStringList{"B7", "A3"}));
+        QCOMPARE(ResultQuery::pointNumbersOf(*settings, "X9"), QStringList{"X9"});
+        const auto add = [&](const QString& no, const QString& t, double deep) {
+            db->ExecSQL1("insert into mb(sensorno,meatime,holelong,deep,Xmm,Ymm) "
+                         "values(?,?,?,?,?,?)",
+                         {no, t, 20.0, deep, 1.25, -3.5});
+        };
+        add("B7", "2020-03-10 08:00:00", 1.0);
+        add("A3", "2020-03-11 08:00:00", 0.5);
+        add("B7", "2020-03-10 08:00:00", 0.5);
+        add("C1", "2020-03-10 08:00:00", 0.5);
+        add("B7", "2020-04-10 08:00:00", 0.5);
+        auto rows = ResultQuery::rawReadings(*db, *settings, {"B7", "A3"}, kMarch);
+        QCOMPARE(rows.size(), size_t(3));
+        QCOMPARE(rows[0],
+                 (QStringList{"北孔", "A3", "2020-03-11 08:00:00", "20", "0.5", "1.25", "-3.5"}));
+        QCOMPARE(rows[1][1] + rows[1][4], QString("B70.5"));
+        QCOMPARE(rows[2][1] + rows[2][4], QString("B71"));
+        QCOMPARE(ResultQuery::rawReadings(*db, *settings, {}, kMarch).size(), size_t(4));
+        QVERIFY(ResultQuery::deleteReading(*db, "B7", "2020-03-10 08:00:00", "1"));
+        QVERIFY(!ResultQuery::deleteReading(*db, "B7", "2020-03-10 08:00:00", "1"));
+        QCOMPARE(count("mb"), 4);
+    }
+};
+
+QTEST_GUILESS_MAIN(QueryResultsTest)
+#include "query_results_test.moc"
