@@ -6,12 +6,15 @@
 // window's pair computation does (vertical pairing); the processing window takes its place
 // here once it exists.
 #include "InstrumentSim.h"
-#include "app/TFrmMain.h"
+#include "app/MainWindow.h"
 #include "common/SettingsFile.h"
 #include "query/ResultQueryWindow.h"
 #include "store/Database.h"
 #include "support/MdFixture.h"
+#include "support/MainWindowUi.h"
 #include "support/TestSupport.h"
+
+using TestSupport::ui;
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,22 +35,26 @@ private slots:
         InstrumentSim sim(o);
         QVERIFY2(sim.start(), sim.error().c_str());
 
-        TFrmMain main(dir.path());
-        main.Link().intervals.quiet = 300;
-        main.ComboBox1->addItem(QString::fromStdString(sim.portPath()));
-        main.ComboBox1->setCurrentIndex(main.ComboBox1->count() - 1);
+        MainWindow main(dir.path());
+        {
+            Exchange::Intervals fast = main.exchange().intervals();
+            fast.quiet = 300;
+            main.exchange().setIntervals(fast);
+        }
+        ui(main).portBox->addItem(QString::fromStdString(sim.portPath()));
+        ui(main).portBox->setCurrentIndex(ui(main).portBox->count() - 1);
         main.show();
-        main.ComboBox2->setCurrentText("QLTV-5200综合测斜仪");
-        emit main.ComboBox2->textActivated(main.ComboBox2->currentText());
-        main.ComboBox3->setCurrentText("测斜数据");
-        emit main.ComboBox3->textActivated(main.ComboBox3->currentText());
-        main.BitBtn1->click();
-        QVERIFY(TestSupport::waitFor([&] { return main.Link().DownloadKind == 0; }, 20000));
-        QVERIFY(main.StringGrid2->gridRowCount() > 2);
-        main.N_save->trigger();
+        ui(main).instrumentBox->setCurrentText("QLTV-5200综合测斜仪");
+        emit ui(main).instrumentBox->textActivated(ui(main).instrumentBox->currentText());
+        ui(main).dataTypeBox->setCurrentText("测斜数据");
+        emit ui(main).dataTypeBox->textActivated(ui(main).dataTypeBox->currentText());
+        ui(main).downloadButton->click();
+        QVERIFY(TestSupport::waitFor([&] { return main.exchange().isIdle(); }, 20000));
+        QVERIFY(ui(main).downloadGrid->gridRowCount() > 2);
+        ui(main).saveAction->trigger();
 
         // The first two surveys in time order make the pair, as a user pairs them.
-        Database& db = main.Db();
+        Database& db = main.database();
         db.OpenSQL1("select distinct sensorno,meatime from mb order by meatime,sensorno");
         QVERIFY(db.recordCount() >= 2);
         const QString number0 = db.field("sensorno").toString();
@@ -64,7 +71,7 @@ private slots:
                                     db.field(2).toDouble(), db.field(3).toDouble(),
                                     db.field(4).toDouble()};
 
-        ResultQueryWindow query(dir.path(), main.Settings(), &main);
+        ResultQueryWindow query(dir.path(), main.settings(), &main);
         query.show();
         query.findChild<QComboBox*>("ComboBox1")->setEditText("E2E孔");
         // The hole's period ends at the midnight nearest its last survey; take whole days.

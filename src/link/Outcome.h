@@ -2,6 +2,7 @@
 // How an exchange with an instrument ended, as codes and the values a message needs.
 // The window that started the exchange chooses the words the user reads.
 #include <QString>
+#include <utility>
 
 namespace Link {
 
@@ -23,6 +24,9 @@ enum class Outcome {
 };
 
 struct Report {
+    Report() = default;
+    Report(Outcome o, QString portName = {}) : outcome(o), port(std::move(portName)) {}
+
     Outcome outcome = Outcome::None;
     QString port;                 // PortUnavailable
     QString boxTime;              // BoxClock: "yyyy-mm-dd hh:mm:ss"
