@@ -135,6 +135,10 @@ ProcessingWindow::ProcessingWindow(const QString& programFolder, SettingsFile& s
             &ProcessingWindow::onSurveyDoubleClicked);
     connect(rawPanel_, &RawReadingPanel::closed, this, &ProcessingWindow::onRawPanelClosed);
 
+    // Enter belongs to the partner boxes; no button of this window answers it.
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setAutoDefault(false);
+
     if (!db_.open(programFolder))
         ErrorReport::show(db_.errorText());
 }

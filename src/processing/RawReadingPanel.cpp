@@ -40,7 +40,7 @@ protected:
         if (!dragging_)
             return;
         QWidget* panel = parentWidget();
-        const QPoint topLeft = panel->mapToParent(mapToParent(e->position().toPoint() - grab_));
+        const QPoint topLeft = panel->pos() + e->position().toPoint() - grab_;
         panel->move(std::max(topLeft.x(), 0), std::max(topLeft.y(), 0));
     }
     void mouseReleaseEvent(QMouseEvent*) override { dragging_ = false; }
