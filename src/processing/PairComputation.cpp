@@ -2,6 +2,7 @@
 
 #include "common/NumberText.h"
 #include "store/Database.h"
+#include "store/DbError.h"
 #include "store/Statement.h"
 #include "store/Transaction.h"
 #include "store/Values.h"
@@ -81,28 +82,51 @@ std::vector<Reading> readPass(Database& db, const QString& number, const QString
     return out;
 }
 
-Outcome store(Database& db, const Pair& pair, Mode mode) {
+std::vector<Outcome> storeAll(Database& db, const std::vector<Pair>& pairs, Mode mode) {
+    std::vector<Outcome> out;
     Transaction tx(db);
-    const Computed computed = compute(readPass(db, pair.number0, pair.time0),
-                                      readPass(db, pair.number180, pair.time180), mode);
     Statement remove(db);
-    remove.run(QStringLiteral("delete from md where (number0=? and time0=?) or "
-                              "(number0=? and time0=?) or (number180=? and time180=?) or "
-                              "(number180=? and time180=?)"),
-               {pair.number0, pair.time0, pair.number180, pair.time180, pair.number0, pair.time0,
-                pair.number180, pair.time180});
+    remove.prepare(QStringLiteral("delete from md where (number0=? and time0=?) or "
+                                  "(number0=? and time0=?) or (number180=? and time180=?) or "
+                                  "(number180=? and time180=?)"));
     Statement insert(db);
     insert.prepare(QStringLiteral(
         "insert into md(holename,number0,time0,number180,time180,holedepth,depth,subx,suby,"
         "addx,addy,sumx,sumy) values(?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    const QVariant holeDepth = written(pair.holeDepth, 1);
-    for (const ResultRow& r : computed.rows)
-        insert.exec({pair.holeName, pair.number0, pair.time0, pair.number180, pair.time180,
-                     holeDepth, written(r.depth, 1), written(r.subx, 2), written(r.suby, 2),
-                     written(r.addx, 2), written(r.addy, 2), written(r.sumx, 2),
-                     written(r.sumy, 2)});
+    Statement savepoint(db);
+    for (const Pair& pair : pairs) {
+        savepoint.run(QStringLiteral("savepoint pair"));
+        try {
+            const Computed computed = compute(readPass(db, pair.number0, pair.time0),
+                                              readPass(db, pair.number180, pair.time180), mode);
+            remove.exec({pair.number0, pair.time0, pair.number180, pair.time180, pair.number0,
+                         pair.time0, pair.number180, pair.time180});
+            const QVariant holeDepth = written(pair.holeDepth, 1);
+            for (const ResultRow& r : computed.rows)
+                insert.exec({pair.holeName, pair.number0, pair.time0, pair.number180, pair.time180,
+                             holeDepth, written(r.depth, 1), written(r.subx, 2), written(r.suby, 2),
+                             written(r.addx, 2), written(r.addy, 2), written(r.sumx, 2),
+                             written(r.sumy, 2)});
+            savepoint.run(QStringLiteral("release pair"));
+            out.push_back({int(computed.rows.size()), computed.skippedDepths});
+        } catch (const DbError&) {
+            // Undo this pair only and keep the ones before it. Should SQLite have ended the
+            // transaction on its own, there is nothing left to keep or undo.
+            if (db.inTransaction()) {
+                Statement undo(db);
+                undo.run(QStringLiteral("rollback to pair"));
+                undo.run(QStringLiteral("release pair"));
+                tx.commit();
+            }
+            throw;
+        }
+    }
     tx.commit();
-    return {int(computed.rows.size()), computed.skippedDepths};
+    return out;
+}
+
+Outcome store(Database& db, const Pair& pair, Mode mode) {
+    return storeAll(db, {pair}, mode).front();
 }
 
 } // namespace PairComputation

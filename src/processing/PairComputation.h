@@ -59,8 +59,11 @@ struct Outcome {
     int skippedDepths = 0;
 };
 
-// Replaces every earlier result naming either survey, in either role, by the pair's rows, in
-// one transaction: a failure throws DbError and leaves the earlier results in place.
+// Replaces, pair by pair in list order, every earlier result naming either survey of the pair,
+// in either role, by the pair's rows. Each pair is all or nothing: a failure throws DbError
+// after keeping the pairs before it and leaving the failing pair's earlier results in place.
+// The pairs share one commit, so a long run costs one disk sync.
+std::vector<Outcome> storeAll(Database& db, const std::vector<Pair>& pairs, Mode mode);
 Outcome store(Database& db, const Pair& pair, Mode mode);
 
 } // namespace PairComputation

@@ -407,19 +407,21 @@ void ProcessingWindow::compute(PairComputation::Mode mode) {
                          rowBoxes_->holeNameOf(r), float(*holeDepth)});
     }
 
+    std::vector<PairComputation::Outcome> outcomes;
+    try {
+        outcomes = PairComputation::storeAll(db_, pairs, mode);
+    } catch (const std::exception& e) {
+        giveBack();
+        ErrorReport::show(ErrorReport::textOf(e));
+        return;
+    }
     QStringList skipped;
-    for (const PairComputation::Pair& pair : pairs) {
-        try {
-            const PairComputation::Outcome outcome = PairComputation::store(db_, pair, mode);
-            if (outcome.skippedDepths > 0)
-                skipped << QStringLiteral("%1 %2与%3 %4：%5个深度只有一次测量，未计算")
-                               .arg(pair.number0, pair.time0, pair.number180, pair.time180)
-                               .arg(outcome.skippedDepths);
-        } catch (const std::exception& e) {
-            giveBack();
-            ErrorReport::show(ErrorReport::textOf(e));
-            return;
-        }
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+        const PairComputation::Pair& pair = pairs[i];
+        if (outcomes[i].skippedDepths > 0)
+            skipped << QStringLiteral("%1 %2与%3 %4：%5个深度只有一次测量，未计算")
+                           .arg(pair.number0, pair.time0, pair.number180, pair.time180)
+                           .arg(outcomes[i].skippedDepths);
     }
     giveBack();
     QString report = QStringLiteral("数据处理完成！");
