@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -266,6 +267,7 @@ void ProcessingWindow::listSurveys() {
     }
     surveys_ = std::move(surveys);
     surveyGrid_->grid().setDataRows(rows);
+    fitTextColumns();
     rowBoxes_->reset(int(surveys_.size()), names);
     for (int r = 1; r <= int(surveys_.size()); ++r) {
         const SurveyList::Survey& s = surveys_[size_t(r - 1)];
@@ -277,6 +279,18 @@ void ProcessingWindow::listSurveys() {
     }
     rowBoxes_->refresh();
     surveyGrid_->viewport()->update();
+}
+
+void ProcessingWindow::fitTextColumns() {
+    // The date and remark texts decide these widths on fonts wider than the one the layout
+    // was drawn for; the widths given are the least.
+    const QFontMetrics metrics(surveyGrid_->font());
+    for (int column : {2, kRemarkColumn}) {
+        int widest = 0;
+        for (const SurveyList::Survey& s : surveys_)
+            widest = std::max(widest, metrics.horizontalAdvance(column == 2 ? s.time : s.remark));
+        surveyGrid_->setColWidth(column, std::max(kWidths[column], widest + 14));
+    }
 }
 
 void ProcessingWindow::onShowPairing() {

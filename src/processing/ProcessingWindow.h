@@ -64,6 +64,7 @@ private:
     void layOutList();
     void openWindow();
     void listSurveys();
+    void fitTextColumns();
     void checkPartner(int row);
     // The number a partner box holds when it names a data row, else 0.
     int partnerRow(int row) const;

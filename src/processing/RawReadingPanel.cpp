@@ -5,6 +5,7 @@
 #include "ui/StringGrid.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr int kMarkColumn = 7;
+constexpr int kPanelWidth = 529;
 
 const QStringList kTitles = {
     QStringLiteral("序号"),    QStringLiteral("测点编号"), QStringLiteral("测量时间"),
@@ -95,7 +97,7 @@ RawReadingPanel::RawReadingPanel(Database& db, QWidget* parent) : QFrame(parent)
     setFrameShape(QFrame::Panel);
     setFrameShadow(QFrame::Raised);
     setAutoFillBackground(true);
-    resize(529, 337);
+    resize(kPanelWidth, 337);
     move(245, 100);
 
     auto* layout = new QVBoxLayout(this);
@@ -163,6 +165,12 @@ void RawReadingPanel::openSurvey(const QString& number, const QString& time) {
                      r.marked ? SurveyList::kDeletedMark : QString()});
     }
     readingTable_->grid().setDataRows(rows);
+    // The time text decides its column's width on fonts wider than the one the panel was
+    // drawn for; the panel grows by as much.
+    const int timeWidth =
+        std::max(kWidths[2], QFontMetrics(readingTable_->font()).horizontalAdvance(time) + 14);
+    readingTable_->setColWidth(2, timeWidth);
+    resize(kPanelWidth + timeWidth - kWidths[2], height());
     changed_ = false;
     updateMarkLabel();
     show();

@@ -101,7 +101,10 @@ void SurveyRowBoxes::refresh() {
             const QRect partnerCell =
                 grid_->visualRect(grid_->model()->index(modelRow, partnerColumn_));
             const QRect holeCell = grid_->visualRect(grid_->model()->index(modelRow, holeColumn_));
-            // Boxes stand only over rows that are wholly in view.
+            // Boxes stand only over rows that are wholly in view; at the end of the list the
+            // first row in view may be cut at the top.
+            if (partnerCell.top() < 0)
+                continue;
             if (partnerCell.top() + rowHeight > viewHeight)
                 break;
             Boxes& b = boxesFor(used++);
