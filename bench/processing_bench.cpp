@@ -8,7 +8,8 @@
 // Beside the listing and the computation runs the per-row statement pattern they replace (a
 // statement per survey for its depth range, one per whole metre for the duplicate check, one
 // per row for the borehole names; one autocommitted insert per result row), with the ratio
-// of its time to ours as the counter "x_slower".
+// of its time to ours as the counter "x_slower" (the computation's pattern at smaller pair
+// counts, since it syncs the disk at every row).
 //
 // The listed surveys are the same at every size: 1,000 in June 2021, every 30 minutes. The
 // rest of mb is surveys of 2019 and 2020, outside the period. Fixtures are built once into
@@ -363,12 +364,19 @@ void pairSizes(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
+void patternPairSizes(benchmark::internal::Benchmark* b) {
+    for (int pairs : {4, 8, 16, 31})
+        b->Arg(pairs);
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 BENCHMARK(BM_ListSurveys)->Apply(listSizes);
 BENCHMARK(BM_ListInWindow)->Apply(listSizes);
 BENCHMARK(BM_ListPerRowPattern)->Apply(listSizes)->Iterations(1);
 BENCHMARK(BM_ScrollPage)->Apply(scrollSizes);
 BENCHMARK(BM_ComputeVertical)->Apply(pairSizes);
-BENCHMARK(BM_ComputePerRowPattern)->Apply(pairSizes)->Iterations(1);
+// A disk sync per row makes the pattern take minutes beyond a few dozen pairs.
+BENCHMARK(BM_ComputePerRowPattern)->Apply(patternPairSizes)->Iterations(1);
 
 } // namespace
 

@@ -28,8 +28,9 @@ using SurveyFixture::addReading;
 namespace {
 const QString kIni = QStringLiteral("系统配置.ini");
 const QString kError = QStringLiteral("错误提示");
-// Surveys of the partner check: rows 1, 2, 3 and 5 alike, row 4 abnormal, row 6 deeper.
-const QStringList kTimes = {"2021-06-12 08:00:00", "2021-06-12 09:00:00", "2021-06-12 10:00:00",
+// Surveys of the partner check: rows 1, 2, 3 and 5 alike, row 4 abnormal, row 6 deeper. The
+// third survey's time has seconds, which every step carries along.
+const QStringList kTimes = {"2021-06-12 08:00:00", "2021-06-12 09:00:00", "2021-06-12 10:00:07",
                             "2021-06-12 11:00:00", "2021-06-12 12:00:00", "2021-06-12 13:00:00"};
 } // namespace
 
@@ -423,6 +424,16 @@ private slots:
         QVERIFY(box->isVisible());
         QVERIFY(!w->findChildren<QLineEdit*>("myedit").contains(nullptr));
         QCOMPARE(int(w->findChildren<QLineEdit*>("myedit").size()), boxes);
+        // Resizing the window and a column keeps the boxes over their cells.
+        w->resize(1000, 500);
+        grid->setColWidth(3, 90);
+        QCoreApplication::processEvents();
+        box = w->partnerBox(250);
+        QCOMPARE(box->geometry().topLeft(),
+                 grid->visualRect(grid->model()->index(249, 6)).topLeft());
+        const QRect holeCell = grid->visualRect(grid->model()->index(249, 7));
+        QCOMPARE(w->holeNameBox(250)->geometry().topLeft(), holeCell.topLeft());
+        QCOMPARE(w->holeNameBox(250)->width(), holeCell.width());
         grid->verticalScrollBar()->setValue(0);
         QCOMPARE(w->partnerBox(2)->text(), QString("250"));
         QCOMPARE(partners(*w).count(','), 299);
