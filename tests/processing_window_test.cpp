@@ -551,6 +551,25 @@ private slots:
         QVERIFY(list(*w)->isEnabled());
     }
 
+    // A database file that cannot be used is reported, left as it is, and every action
+    // reports again instead of failing silently.
+    void unusableDatabase() {
+        db.reset();
+        QFile file(dir->file("data.db"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        auto w = open();
+        QVERIFY(dialogs->calls.size() >= 2); // the failed open, then the failed first query
+        for (const auto& c : dialogs->calls)
+            QCOMPARE(c.caption, ErrorReport::kAppTitle);
+        dialogs->clear();
+        child<QPushButton>(*w, "BitTimeEnter")->click();
+        QCOMPARE(dialogs->calls.size(), 1);
+        QCOMPARE(list(*w)->gridRowCount(), 2);
+        QCOMPARE(QFileInfo(dir->file("data.db")).size(), 4096);
+    }
+
     // A double-click on a row without point number and date opens nothing.
     void doubleClickOnEmptyRow() {
         auto w = open();
