@@ -323,6 +323,31 @@ private slots:
         QCOMPARE(mdCount("number0='P1' and addx=-10 and holename='南孔'"), 4); // not summed
     }
 
+    // The notice shows and the main panel is disabled while a run is under way: still during
+    // the refusal, hidden (panel still disabled) at the final report, all given back after.
+    void noticeWhileComputing() {
+        addPartnerSurveys();
+        addNames();
+        auto w = open();
+        confirm(*w);
+        enterPartner(*w, 1, "3");
+        auto* notice = child<QLabel>(*w, "Panel8");
+        auto* button = child<QPushButton>(*w, "BitOK");
+        QStringList seen;
+        dialogs->onCall = [&](const ScriptedDialogs::Call& c) {
+            seen << c.text + (notice->isVisible() ? " notice" : "") +
+                        (button->isEnabled() ? " enabled" : "");
+        };
+        button->click();
+        chooseHole(*w, 1, 0);
+        button->click();
+        dialogs->onCall = {};
+        QCOMPARE(seen, (QStringList{"有数据的测孔名称未设置，请检查！ notice", "数据处理完成！"}));
+        QCOMPARE(notice->text(), QString("正在处理数据..."));
+        QVERIFY(notice->isHidden());
+        QVERIFY(button->isEnabled());
+    }
+
     void missingHoleNameStopsBeforeWriting() {
         addPartnerSurveys();
         addNames();

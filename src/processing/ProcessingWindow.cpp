@@ -396,8 +396,8 @@ void ProcessingWindow::compute(PairComputation::Mode mode) {
     const int rowCount = rowBoxes_->rowCount();
     for (int r = 1; r <= rowCount; ++r) {
         if (!rowBoxes_->row(r).partner.isEmpty() && rowBoxes_->holeNameOf(r).isEmpty()) {
-            giveBack();
             Dialogs::get().error(QStringLiteral("有数据的测孔名称未设置，请检查！"), kCaptionError);
+            giveBack();
             return;
         }
     }
@@ -411,10 +411,10 @@ void ProcessingWindow::compute(PairComputation::Mode mode) {
         const SurveyList::Survey& second = surveys_[size_t(p - 1)];
         const std::optional<double> holeDepth = NumberText::parseNumber(first.holeDepth);
         if (!holeDepth || !StoreTime::canonical(first.time) || !StoreTime::canonical(second.time)) {
-            giveBack();
             Dialogs::get().error(
                 QStringLiteral("第%1行或第%2行的孔深或日期无法识别，请检查！").arg(r).arg(p),
                 kCaptionError);
+            giveBack();
             return;
         }
         pairs.push_back({first.number, first.time, second.number, second.time,
@@ -437,11 +437,12 @@ void ProcessingWindow::compute(PairComputation::Mode mode) {
                            .arg(pair.number0, pair.time0, pair.number180, pair.time180)
                            .arg(outcomes[i].skippedDepths);
     }
-    giveBack();
+    notice_->hide();
     QString report = QStringLiteral("数据处理完成！");
     if (!skipped.isEmpty())
         report += u'\n' + skipped.join(QStringLiteral("；"));
     Dialogs::get().info(report, kCaptionNotice);
+    mainPanel_->setEnabled(true);
 }
 
 void ProcessingWindow::onSurveyDoubleClicked(const QModelIndex& index) {
