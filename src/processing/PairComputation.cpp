@@ -7,13 +7,17 @@
 #include "store/Transaction.h"
 #include "store/Values.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace {
 
 // The number a written text stands for; "-0.00" is stored as 0.
 QVariant written(float value, int decimals) {
-    return NumberText::fixed(double(value), decimals).toDouble() + 0.0;
+    const QByteArray text = NumberText::fixed(double(value), decimals).toLatin1();
+    double number = 0;
+    std::from_chars(text.constData(), text.constData() + text.size(), number);
+    return number + 0.0;
 }
 
 } // namespace
@@ -93,9 +97,11 @@ std::vector<Outcome> storeAll(Database& db, const std::vector<Pair>& pairs, Mode
     insert.prepare(QStringLiteral(
         "insert into md(holename,number0,time0,number180,time180,holedepth,depth,subx,suby,"
         "addx,addy,sumx,sumy) values(?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    Statement savepoint(db);
+    Statement savepoint(db), release(db);
+    savepoint.prepare(QStringLiteral("savepoint pair"));
+    release.prepare(QStringLiteral("release pair"));
     for (const Pair& pair : pairs) {
-        savepoint.run(QStringLiteral("savepoint pair"));
+        savepoint.exec();
         try {
             const Computed computed = compute(readPass(db, pair.number0, pair.time0),
                                               readPass(db, pair.number180, pair.time180), mode);
@@ -107,7 +113,7 @@ std::vector<Outcome> storeAll(Database& db, const std::vector<Pair>& pairs, Mode
                              holeDepth, written(r.depth, 1), written(r.subx, 2), written(r.suby, 2),
                              written(r.addx, 2), written(r.addy, 2), written(r.sumx, 2),
                              written(r.sumy, 2)});
-            savepoint.run(QStringLiteral("release pair"));
+            release.exec();
             out.push_back({int(computed.rows.size()), computed.skippedDepths});
         } catch (const DbError&) {
             // Undo this pair only and keep the ones before it. Should SQLite have ended the
