@@ -285,14 +285,15 @@ private slots:
         QVERIFY(colourAt(2, 1) != SurveyRowPainter::kPairedYellow);
     }
 
-    // Pairs (1,3) and (2,5) are computed in that order and written as the list shows them;
+    // Pairs (1,3) and (2,4) are computed in that order and written as the list shows them;
     // the window is given back with the final report.
     void computesPairsInListOrder() {
         addPartnerSurveys();
         addNames();
+        db->ExecSQL1("delete from mb where rowid=(select max(rowid) from mb)"); // P4 normal
         auto w = open();
         confirm(*w);
-        enterPartner(*w, 2, "5");
+        enterPartner(*w, 2, "4");
         enterPartner(*w, 1, "3");
         chooseHole(*w, 2, 1);
         chooseHole(*w, 3, 0);
@@ -307,8 +308,8 @@ private slots:
                                 db->field(4).toString()}
                         .join(' ');
         QCOMPARE(rows, (QStringList{"北孔 P1 P3 2 -10", "北孔 P1 P3 1.5 -20", "北孔 P1 P3 1 -30",
-                                    "北孔 P1 P3 0.5 -40", "南孔 P2 P5 2 -15", "南孔 P2 P5 1.5 -30",
-                                    "南孔 P2 P5 1 -45", "南孔 P2 P5 0.5 -60"}));
+                                    "北孔 P1 P3 0.5 -40", "南孔 P2 P4 2 -10", "南孔 P2 P4 1.5 -20",
+                                    "南孔 P2 P4 1 -30", "南孔 P2 P4 0.5 -40"}));
         QVERIFY(child<QLabel>(*w, "Panel8")->isHidden());
         QVERIFY(list(*w)->isEnabled() && list(*w)->parentWidget()->parentWidget()->isEnabled());
         // The list is not rebuilt: the remarks change at the next listing.
