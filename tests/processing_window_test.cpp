@@ -7,6 +7,7 @@
 #include "processing/RawReadingPanel.h"
 #include "processing/SurveyRowPainter.h"
 #include "store/Database.h"
+#include "store/Transaction.h"
 #include "support/SurveyFixture.h"
 #include "support/TestSupport.h"
 #include "ui/ErrorReport.h"
@@ -84,12 +85,14 @@ class ProcessingWindowTest : public QObject {
     // Six surveys of four readings at 0.5 m steps; row 4 has two readings at 1.0 m, row 6
     // goes deeper.
     void addPartnerSurveys() {
+        Transaction tx(*db);
         for (int i = 0; i < 6; ++i) {
             const int count = i == 5 ? 5 : 4;
             for (int k = 1; k <= count; ++k)
                 addReading(*db, QString("P%1").arg(i + 1), kTimes[i], 2, 0.5 * k, 10 * i + k, k);
         }
         addReading(*db, "P4", kTimes[3], 2, 1.0, 9, 9);
+        tx.commit();
     }
     void addNames() { db->ExecSQL1("insert into ma(ma01,ma02) values('北孔','P1'),('南孔','P2')"); }
     int mdCount(const QString& where = "1=1") {
@@ -425,6 +428,7 @@ private slots:
     // With a long list only the rows in view have boxes; they follow the rows as the list
     // scrolls, and what a row holds stays with it.
     void boxesFollowScrolling() {
+        Transaction tx(*db);
         Statement ins(*db);
         SurveyFixture::prepareInsert(ins);
         for (int i = 0; i < 300; ++i)
@@ -433,6 +437,7 @@ private slots:
                                          .addSecs(i * 60)
                                          .toString("yyyy-MM-dd HH:mm:ss"),
                                      3);
+        tx.commit();
         auto w = open();
         w->resize(1200, 700);
         confirm(*w);
