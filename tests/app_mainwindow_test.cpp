@@ -241,6 +241,12 @@ private slots:
         QTest::newRow("borehole names") << "N_holdset"
                                         << "AliasWindow"
                                         << "测孔名称设置";
+        QTest::newRow("processing") << "N_deal"
+                                    << "ProcessingWindow"
+                                    << "";
+        QTest::newRow("result query") << "N_queryCX"
+                                      << "ResultQueryWindow"
+                                      << "";
         QTest::newRow("sensor query") << "N_queryF"
                                       << "SensorQueryWindow"
                                       << "";

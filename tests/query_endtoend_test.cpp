@@ -10,8 +10,8 @@
 #include "common/SettingsFile.h"
 #include "query/ResultQueryWindow.h"
 #include "store/Database.h"
-#include "support/MdFixture.h"
 #include "support/MainWindowUi.h"
+#include "support/MdFixture.h"
 #include "support/TestSupport.h"
 
 using TestSupport::ui;

@@ -5,6 +5,8 @@
 #include "GridSave.h"
 #include "common/SettingsFile.h"
 #include "link/ListSerialPorts.h"
+#include "processing/ProcessingWindow.h"
+#include "query/ResultQueryWindow.h"
 #include "sensorquery/SensorQueryWindow.h"
 #include "store/Database.h"
 #include "ui/Dialogs.h"
@@ -229,6 +231,16 @@ void MainWindow::onSave() {
     GridSave(*db_, hooks).save(downloadGrid->grid());
 }
 
+void MainWindow::onProcess() {
+    ProcessingWindow window(programFolder_, *settings_, this);
+    window.exec();
+}
+
+void MainWindow::onResultQuery() {
+    ResultQueryWindow window(programFolder_, *settings_, this);
+    window.exec();
+}
+
 void MainWindow::onSensorQuery() {
     SensorQueryWindow window(*db_, *settings_, programFolder_, this);
     window.exec();
@@ -329,6 +341,8 @@ void MainWindow::buildMenuAndToolBar() {
     connect(exitAction, &QAction::triggered, this, &MainWindow::onExit);
     connect(exportAction, &QAction::triggered, this, &MainWindow::onExportGrid);
     connect(saveAction, &QAction::triggered, this, &MainWindow::onSave);
+    connect(processAction, &QAction::triggered, this, &MainWindow::onProcess);
+    connect(resultQueryAction, &QAction::triggered, this, &MainWindow::onResultQuery);
     connect(sensorQueryAction, &QAction::triggered, this, &MainWindow::onSensorQuery);
     connect(sensorNamesAction, &QAction::triggered, this, &MainWindow::onSensorNames);
     connect(boreholesAction, &QAction::triggered, this, &MainWindow::onBoreholes);
@@ -390,10 +404,6 @@ void MainWindow::buildMenuAndToolBar() {
                                                           {manualTool, "tb_show"}};
     for (const auto& [o, name] : toolNames)
         o->setObjectName(QString::fromLatin1(name));
-
-    // Entries whose windows or exchanges are not part of this build stay off.
-    for (QAction* a : {processAction, resultQueryAction})
-        a->setEnabled(false);
 }
 
 void MainWindow::buildSelectionStrip() {

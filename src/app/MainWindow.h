@@ -43,6 +43,8 @@ private slots:
     void onExit();
     void onExportGrid();
     void onSave();
+    void onProcess();
+    void onResultQuery();
     void onSensorQuery();
     void onSensorNames();
     void onBoreholes();

@@ -1,0 +1,138 @@
+#include "processing/PairComputation.h"
+
+#include "common/NumberText.h"
+#include "store/Database.h"
+#include "store/DbError.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
+#include "store/Values.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+// The number a written text stands for; "-0.00" is stored as 0.
+QVariant written(float value, int decimals) {
+    const QByteArray text = NumberText::fixed(double(value), decimals).toLatin1();
+    double number = 0;
+    std::from_chars(text.constData(), text.constData() + text.size(), number);
+    return number + 0.0;
+}
+
+} // namespace
+
+namespace PairComputation {
+
+long long depthKey(double depth) {
+    return std::llround(depth * 1000.0);
+}
+
+Computed compute(const std::vector<Reading>& pass0, const std::vector<Reading>& pass180,
+                 Mode mode) {
+    Computed out;
+    // Matched positions (index in pass0, index in pass180), shallowest first.
+    std::vector<std::pair<size_t, size_t>> matched;
+    size_t i = 0, j = 0;
+    while (i < pass0.size() && j < pass180.size()) {
+        const long long a = depthKey(pass0[i].depth), b = depthKey(pass180[j].depth);
+        if (a == b) {
+            matched.emplace_back(i++, j++);
+        } else {
+            ++out.skippedDepths;
+            (a < b ? i : j)++;
+        }
+    }
+    out.skippedDepths += int(pass0.size() - i + pass180.size() - j);
+
+    out.rows.reserve(matched.size());
+    float addx = 0, addy = 0;
+    for (size_t k = matched.size(); k-- > 0;) {
+        const Reading& r0 = pass0[matched[k].first];
+        const Reading& r180 = pass180[matched[k].second];
+        ResultRow row;
+        row.depth = float(r0.depth);
+        row.subx = (r0.x - r180.x) / 2.0f;
+        row.suby = (r0.y - r180.y) / 2.0f;
+        row.sumx = (r0.x + r180.x) / 2.0f;
+        row.sumy = (r0.y + r180.y) / 2.0f;
+        if (mode == Mode::Vertical && k + 1 < matched.size()) {
+            addx = addx + row.subx;
+            addy = addy + row.suby;
+        } else {
+            addx = row.subx;
+            addy = row.suby;
+        }
+        row.addx = addx;
+        row.addy = addy;
+        out.rows.push_back(row);
+    }
+    return out;
+}
+
+std::vector<Reading> readPass(Database& db, const QString& number, const QString& time) {
+    Statement st(db);
+    st.run(QStringLiteral("select deep,Xmm,Ymm from mb where sensorno=? and meatime=? and "
+                          "(flag is null or flag='') order by deep"),
+           {number, time});
+    std::vector<Reading> out;
+    while (st.next()) {
+        const std::optional<double> depth = NumericValue(st.value(0));
+        const std::optional<double> x = NumericValue(st.value(1));
+        const std::optional<double> y = NumericValue(st.value(2));
+        if (depth && x && y)
+            out.push_back({*depth, float(*x), float(*y)});
+    }
+    return out;
+}
+
+std::vector<Outcome> storeAll(Database& db, const std::vector<Pair>& pairs, Mode mode) {
+    std::vector<Outcome> out;
+    Transaction tx(db);
+    Statement remove(db);
+    remove.prepare(QStringLiteral("delete from md where (number0=? and time0=?) or "
+                                  "(number0=? and time0=?) or (number180=? and time180=?) or "
+                                  "(number180=? and time180=?)"));
+    Statement insert(db);
+    insert.prepare(QStringLiteral(
+        "insert into md(holename,number0,time0,number180,time180,holedepth,depth,subx,suby,"
+        "addx,addy,sumx,sumy) values(?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    Statement savepoint(db), release(db);
+    savepoint.prepare(QStringLiteral("savepoint pair"));
+    release.prepare(QStringLiteral("release pair"));
+    for (const Pair& pair : pairs) {
+        savepoint.exec();
+        try {
+            const Computed computed = compute(readPass(db, pair.number0, pair.time0),
+                                              readPass(db, pair.number180, pair.time180), mode);
+            remove.exec({pair.number0, pair.time0, pair.number180, pair.time180, pair.number0,
+                         pair.time0, pair.number180, pair.time180});
+            const QVariant holeDepth = written(pair.holeDepth, 1);
+            for (const ResultRow& r : computed.rows)
+                insert.exec({pair.holeName, pair.number0, pair.time0, pair.number180, pair.time180,
+                             holeDepth, written(r.depth, 1), written(r.subx, 2), written(r.suby, 2),
+                             written(r.addx, 2), written(r.addy, 2), written(r.sumx, 2),
+                             written(r.sumy, 2)});
+            release.exec();
+            out.push_back({int(computed.rows.size()), computed.skippedDepths});
+        } catch (const DbError&) {
+            // Undo this pair only and keep the ones before it. Should SQLite have ended the
+            // transaction on its own, there is nothing left to keep or undo.
+            if (db.inTransaction()) {
+                Statement undo(db);
+                undo.run(QStringLiteral("rollback to pair"));
+                undo.run(QStringLiteral("release pair"));
+                tx.commit();
+            }
+            throw;
+        }
+    }
+    tx.commit();
+    return out;
+}
+
+Outcome store(Database& db, const Pair& pair, Mode mode) {
+    return storeAll(db, {pair}, mode).front();
+}
+
+} // namespace PairComputation

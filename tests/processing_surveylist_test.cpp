@@ -1,0 +1,174 @@
+// The survey list's statements and the raw readings' load and write-back on a real store:
+// which surveys a period and a borehole list, their depth ranges and remarks, and the
+// marks written back without touching the stored values.
+#include "processing/RawReadings.h"
+#include "processing/SurveyList.h"
+#include "store/Database.h"
+#include "store/DbError.h"
+#include "support/SurveyFixture.h"
+#include "support/TestSupport.h"
+
+#include <QtTest>
+#include <memory>
+
+using SurveyFixture::addReading;
+
+class ProcessingSurveyListTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestSupport::ProgramDir> dir;
+    std::unique_ptr<Database> db;
+
+    std::vector<SurveyList::Survey> listJune(const QString& borehole = {}) {
+        return SurveyList::list(*db, borehole,
+                                SurveyList::periodFor(QDate(2021, 6, 10), QDate(2021, 6, 20)));
+    }
+    static QStringList times(const std::vector<SurveyList::Survey>& surveys) {
+        QStringList out;
+        for (const auto& s : surveys)
+            out << s.number + ' ' + s.time;
+        return out;
+    }
+
+private slots:
+    void init() {
+        dir = std::make_unique<TestSupport::ProgramDir>();
+        db = std::make_unique<Database>();
+        QVERIFY(db->open(dir->path()));
+    }
+    void cleanup() {
+        db.reset();
+        dir.reset();
+    }
+
+    // The bounds are the midnight before the day before the start date and the midnight
+    // after the end date, both left out.
+    void periodBounds() {
+        for (const QString t : {"2021-06-09 00:00:00", "2021-06-09 00:00:01", "2021-06-09 10:00:00",
+                                "2021-06-20 23:59:59", "2021-06-21 00:00:00"})
+            addReading(*db, "P1", t, 5, 0.5, 1, 1);
+        QCOMPARE(times(listJune()), (QStringList{"P1 2021-06-09 00:00:01", "P1 2021-06-09 10:00:00",
+                                                 "P1 2021-06-20 23:59:59"}));
+    }
+
+    // Oldest first, one row per distinct point, time and hole depth, with the texts shown.
+    void rowsAndDepthRange() {
+        addReading(*db, "P2", "2021-06-12 08:00:00", 12.5, 1.0, 1, 1);
+        addReading(*db, "P2", "2021-06-12 08:00:00", 12.5, 0.5, 1, 1, QString(""));
+        addReading(*db, "P2", "2021-06-12 08:00:00", 12.5, 12, 1, 1);
+        addReading(*db, "P2", "2021-06-12 08:00:00", 12.5, 12.5, 1, 1, QString("已删除"));
+        addReading(*db, "P1", "2021-06-11 08:00:00", 3, 0.5, 1, 1, QString("已删除"));
+        const auto surveys = listJune();
+        QCOMPARE(surveys.size(), size_t(2));
+        QCOMPARE(surveys[0].number, QString("P1"));
+        QCOMPARE(surveys[0].holeDepth, QString("3"));
+        QCOMPARE(surveys[0].depthRange, QString("   m~m")); // every reading marked
+        QCOMPARE(surveys[1].time, QString("2021-06-12 08:00:00"));
+        QCOMPARE(surveys[1].holeDepth, QString("12.5"));
+        QCOMPARE(surveys[1].depthRange, QString("   0.5m~12m"));
+        QCOMPARE(surveys[1].remark, SurveyList::kNormal);
+    }
+
+    // Two readings at one depth that are not marked deleted make the survey abnormal, at any
+    // depth; one of them marked deleted does not.
+    void duplicateCheck_data() {
+        QTest::addColumn<double>("depth");
+        QTest::addColumn<QVariant>("firstFlag");
+        QTest::addColumn<QVariant>("secondFlag");
+        QTest::addColumn<bool>("abnormal");
+        QTest::newRow("null flags") << 1.0 << QVariant() << QVariant() << true;
+        QTest::newRow("empty flags") << 1.0 << QVariant("") << QVariant("") << true;
+        QTest::newRow("deep, not whole") << 9.5 << QVariant() << QVariant("") << true;
+        QTest::newRow("same to 0.001 m") << 2.0004 << QVariant() << QVariant() << true;
+        QTest::newRow("one marked") << 1.0 << QVariant() << QVariant("已删除") << false;
+    }
+    void duplicateCheck() {
+        QFETCH(double, depth);
+        QFETCH(QVariant, firstFlag);
+        QFETCH(QVariant, secondFlag);
+        QFETCH(bool, abnormal);
+        const QString t = "2021-06-12 08:00:00";
+        addReading(*db, "P1", t, 10, depth, 1, 1, firstFlag);
+        addReading(*db, "P1", t, 10, depth == 2.0004 ? 2.0 : depth, 2, 2, secondFlag);
+        addReading(*db, "P1", t, 10, 0.5, 2, 2);
+        const auto surveys = listJune();
+        QCOMPARE(surveys.size(), size_t(1));
+        QCOMPARE(surveys[0].abnormal, abnormal);
+        QCOMPARE(surveys[0].remark, abnormal ? SurveyList::kAbnormal : SurveyList::kNormal);
+    }
+
+    // A processed survey names its partner: the 180° survey when it is the 0° one, the 0°
+    // survey when it is named as number180.
+    void processedRemarks() {
+        const QString t1 = "2021-06-12 08:00:00", t2 = "2021-06-12 09:00:05";
+        addReading(*db, "P1", t1, 10, 0.5, 1, 1);
+        addReading(*db, "P2", t2, 10, 0.5, 1, 1);
+        SurveyFixture::addResult(*db, "北孔", "P1", t1, "P2", t2);
+        const auto surveys = listJune();
+        QCOMPARE(surveys[0].remark, "已处理: P2 " + t2 + "   北孔");
+        QCOMPARE(surveys[1].remark, "已处理: P1 " + t1 + "   北孔");
+    }
+
+    // With a borehole: only its point numbers; a name that groups none lists nothing.
+    void borehole() {
+        db->ExecSQL1("insert into ma(ma01,ma02) values('北孔','P1'),('北孔','P3'),('南孔','P2')");
+        addReading(*db, "P1", "2021-06-12 08:00:00", 10, 0.5, 1, 1);
+        addReading(*db, "P2", "2021-06-13 08:00:00", 10, 0.5, 1, 1);
+        addReading(*db, "P3", "2021-06-14 08:00:00", 10, 0.5, 1, 1);
+        QCOMPARE(times(listJune("北孔")),
+                 (QStringList{"P1 2021-06-12 08:00:00", "P3 2021-06-14 08:00:00"}));
+        QVERIFY(listJune("无此孔").empty());
+        QCOMPARE(SurveyList::boreholeNames(*db), (QStringList{"北孔", "南孔"}));
+
+        const auto span = SurveyList::spanOfBorehole(*db, "北孔");
+        QVERIFY(span);
+        QCOMPARE(span->first, QDate(2021, 6, 12));
+        QCOMPARE(span->last, QDate(2021, 6, 14));
+        QVERIFY(!SurveyList::spanOfBorehole(*db, "无此孔"));
+        QCOMPARE(SurveyList::span(*db)->last, QDate(2021, 6, 14));
+    }
+
+    void emptyTableHasNoSpan() { QVERIFY(!SurveyList::span(*db)); }
+
+    // The readings of a survey, marked or not, in depth order; the write-back stores only
+    // the marks and leaves every value exactly as it was.
+    void rawReadingsLoadAndWriteBack() {
+        const QString t = "2021-06-12 08:00:05";
+        addReading(*db, "P1", t, 2, 1.0, 0.1 + 0.2, 1);
+        addReading(*db, "P1", t, 2, 0.5, 2, 2);
+        addReading(*db, "P1", t, 2, 1.5, 3, 3, QString("已删除"));
+        addReading(*db, "P2", t, 2, 0.5, 4, 4);
+        auto readings = RawReadings::load(*db, "P1", t);
+        QCOMPARE(readings.size(), size_t(3));
+        QCOMPARE(readings[0].deep.toDouble(), 0.5);
+        QCOMPARE(readings[1].deep.toDouble(), 1.0);
+        QCOMPARE(readings[2].marked, true);
+        readings[0].marked = true;
+        readings[2].marked = false;
+        RawReadings::writeBack(*db, readings);
+        db->OpenSQL1("select deep,Xmm,flag from mb where sensorno='P1' order by deep");
+        QStringList rows;
+        for (; !db->eof(); db->next())
+            rows << db->field(0).toString() + '|' +
+                        (db->field(2).isNull() ? QString("null") : db->field(2).toString());
+        QCOMPARE(rows, (QStringList{"0.5|已删除", "1|", "1.5|"}));
+        QCOMPARE(SurveyFixture::count(*db, "select count(*) from mb where Xmm=?", {0.1 + 0.2}), 1);
+        // The other survey's reading keeps its null mark.
+        QCOMPARE(SurveyFixture::count(*db, "select count(*) from mb where flag is null"), 1);
+    }
+
+    void writeBackFailureKeepsReadings() {
+        const QString t = "2021-06-12 08:00:05";
+        addReading(*db, "P1", t, 2, 0.5, 1, 1);
+        addReading(*db, "P1", t, 2, 1.0, 1, 1);
+        auto readings = RawReadings::load(*db, "P1", t);
+        for (auto& r : readings)
+            r.marked = true;
+        db->ExecSQL1("create trigger fail_mb before update on mb when new.deep=1.0 "
+                     "begin select raise(abort,'disk full'); end");
+        QVERIFY_THROWS_EXCEPTION(DbError, RawReadings::writeBack(*db, readings));
+        QCOMPARE(SurveyFixture::count(*db, "select count(*) from mb where flag is null"), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(ProcessingSurveyListTest)
+#include "processing_surveylist_test.moc"
