@@ -192,6 +192,69 @@ private slots:
         QCOMPARE(enabledOf(*w), (Enabled{false, true, false, true}));
     }
 
+    // Real key presses: the box's inline completion fills in the rest of a name, and the
+    // rule and the settings file follow what the box shows.
+    void completedTextRunsTheRuleAndIsStored_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("instrument");
+        QTest::addColumn<QString>("dataType");
+        QTest::addColumn<Enabled>("after");
+        // "Q" alone names no inclinometer and resets the strip; the completed name enables it.
+        QTest::newRow("instrument")
+            << "Q" << kInclinometer << "" << Enabled{true, true, false, false};
+        QTest::newRow("data type")
+            << "非" << kInclinometer << "非测斜数据" << Enabled{true, false, false, false};
+    }
+    void completedTextRunsTheRuleAndIsStored() {
+        QFETCH(QString, keys);
+        QFETCH(QString, instrument);
+        QFETCH(QString, dataType);
+        QFETCH(Enabled, after);
+        {
+            auto w = start();
+            QApplication::setActiveWindow(w.get());
+            QVERIFY(QTest::qWaitForWindowActive(w.get()));
+            QComboBox* box = ui(*w).instrumentBox;
+            if (!dataType.isEmpty()) {
+                pick(ui(*w).instrumentBox, instrument);
+                box = ui(*w).dataTypeBox;
+            }
+            box->setFocus();
+            box->lineEdit()->clear();
+            type(box->lineEdit(), keys);
+            QCOMPARE(ui(*w).instrumentBox->currentText(), instrument);
+            if (!dataType.isEmpty())
+                QCOMPARE(ui(*w).dataTypeBox->currentText(), dataType);
+            QCOMPARE(enabledOf(*w), after);
+            QCOMPARE(stored("仪器类型"), instrument);
+            if (!dataType.isEmpty())
+                QCOMPARE(stored("数据类型"), dataType);
+        }
+        auto w = start();
+        QCOMPARE(ui(*w).instrumentBox->currentText(), instrument);
+    }
+
+    // Restored choices leave nothing pending: tabbing through the boxes changes nothing.
+    void leavingRestoredBoxesChangesNothing() {
+        {
+            SettingsFile s(dir->file(kIni));
+            QVERIFY(s.writeString("开启参数", "仪器类型", kTester));
+            QVERIFY(s.writeString("开启参数", "数据类型", "非测斜数据"));
+        }
+        auto w = start();
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        ui(*w).instrumentBox->setFocus();
+        QTRY_VERIFY(ui(*w).instrumentBox->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_VERIFY(!ui(*w).instrumentBox->hasFocus());
+        ui(*w).portBox->setFocus();
+        QCOMPARE(ui(*w).instrumentBox->currentText(), kTester);
+        QCOMPARE(ui(*w).dataTypeBox->currentText(), QString("非测斜数据"));
+        QCOMPARE(ui(*w).lValueBox->currentText(), QString("2"));
+        QCOMPARE(stored("数据类型"), QString("非测斜数据"));
+    }
+
     void typingStoresEveryKeystrokeAndRestoresInclinometer() {
         {
             auto w = start();

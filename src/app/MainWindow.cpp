@@ -28,6 +28,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -53,12 +54,15 @@ QComboBox* makeBox(QWidget* parent, int width, bool editable, const QStringList&
     return box;
 }
 
-// Runs `handler` only for changes the user makes (picking an item or typing);
-// texts set from code run no rule and write nothing.
-template <class F> void onUserChange(QComboBox* box, QObject* ctx, F handler) {
-    QObject::connect(box, &QComboBox::textActivated, ctx, handler);
-    if (box->lineEdit())
-        QObject::connect(box->lineEdit(), &QLineEdit::textEdited, ctx, handler);
+// Puts a text into a box from code: the item with that text becomes the current one, so
+// nothing is left pending that leaving the box could later "pick"; no rule runs.
+void setBoxText(QComboBox* box, const QString& text) {
+    const QSignalBlocker quiet(box);
+    const int index = box->findText(text);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+    if (box->currentText() != text)
+        box->setEditText(text);
 }
 // A tool button without a hint: an action with an empty tool tip would show its
 // caption instead.
@@ -144,8 +148,8 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::restoreSelections() {
-    instrumentBox->setCurrentText(settings_->readString(kStartSection, kInstrumentKey));
-    dataTypeBox->setCurrentText(settings_->readString(kStartSection, kDataTypeKey));
+    setBoxText(instrumentBox, settings_->readString(kStartSection, kInstrumentKey));
+    setBoxText(dataTypeBox, settings_->readString(kStartSection, kDataTypeKey));
     setPairEnabled(dataTypeLabel, dataTypeBox,
                    instrumentBox->currentText().contains(kInclinometer));
 }
@@ -173,11 +177,11 @@ void MainWindow::onInstrumentChanged() {
         return;
     }
     setPairEnabled(dataTypeLabel, dataTypeBox, false);
-    dataTypeBox->setCurrentText(kInclinometerData);
+    setBoxText(dataTypeBox, kInclinometerData);
     setPairEnabled(lValueLabel, lValueBox, false);
-    lValueBox->setCurrentText(QString());
+    setBoxText(lValueBox, QString());
     setPairEnabled(probeLabel, probeBox, false);
-    probeBox->setCurrentText(kSlidingProbe);
+    setBoxText(probeBox, kSlidingProbe);
 }
 
 void MainWindow::onDataTypeChanged() {
@@ -188,16 +192,16 @@ void MainWindow::onDataTypeChanged() {
         return;
     }
     setPairEnabled(probeLabel, probeBox, false);
-    probeBox->setCurrentText(kSlidingProbe);
+    setBoxText(probeBox, kSlidingProbe);
     setPairEnabled(lValueLabel, lValueBox, false);
-    lValueBox->setCurrentText(QString());
+    setBoxText(lValueBox, QString());
 }
 
 void MainWindow::onProbeChanged() {
     const bool ruler = probeBox->currentText() == kRuler;
     setPairEnabled(lValueLabel, lValueBox, ruler);
     if (!ruler)
-        lValueBox->setCurrentText(QString());
+        setBoxText(lValueBox, QString());
 }
 
 void MainWindow::onAbout() {
@@ -443,15 +447,23 @@ void MainWindow::buildSelectionStrip() {
     for (const auto& [o, name] : names)
         o->setObjectName(QString::fromLatin1(name));
 
-    instrumentBox->setCurrentText(QString());
-    dataTypeBox->setCurrentText(QString());
-    probeBox->setCurrentText(kSlidingProbe);
-    lValueBox->setCurrentText("2");
+    setBoxText(instrumentBox, QString());
+    setBoxText(dataTypeBox, QString());
+    setBoxText(probeBox, kSlidingProbe);
+    setBoxText(lValueBox, "2");
     lValueBox->setEnabled(false); // its label stays enabled at start
 
-    onUserChange(instrumentBox, this, [this] { onInstrumentChanged(); });
-    onUserChange(dataTypeBox, this, [this] { onDataTypeChanged(); });
-    onUserChange(probeBox, this, [this] { onProbeChanged(); });
+    // Every change of a box's text runs its rule, whatever made it: picking, typing or
+    // the line edit's inline completion. Texts put in from code go through setBoxText.
+    // Picking the item already shown changes no text but is a choice all the same.
+    const std::pair<QComboBox*, void (MainWindow::*)()> rules[] = {
+        {instrumentBox, &MainWindow::onInstrumentChanged},
+        {dataTypeBox, &MainWindow::onDataTypeChanged},
+        {probeBox, &MainWindow::onProbeChanged}};
+    for (const auto& [box, rule] : rules) {
+        connect(box, &QComboBox::currentTextChanged, this, rule);
+        connect(box, &QComboBox::textActivated, this, rule);
+    }
 }
 
 void MainWindow::buildGrid() {
