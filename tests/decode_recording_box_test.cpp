@@ -62,6 +62,11 @@ private slots:
                               << QStringList{} << 0;
         QTest::newRow("nothing received")
             << QByteArray() << int(TextAnswer::Frame::NoStart) << QStringList{} << 0;
+        // A lone "$" must not count as an answer of no fields (a command's success).
+        QTest::newRow("lone $") << QByteArray("$") << int(TextAnswer::Frame::NoData)
+                                << QStringList{} << 0;
+        QTest::newRow("noise then lone $")
+            << QByteArray("\x1d$") << int(TextAnswer::Frame::NoData) << QStringList{} << 0;
         QTest::newRow("$!") << QByteArray("$!") << int(TextAnswer::Frame::NoData) << QStringList{}
                             << 0;
         QTest::newRow("noise then $!")

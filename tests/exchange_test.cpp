@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QtTest>
 #include <memory>
+#include <termios.h>
 
 using TestSupport::ui;
 
@@ -74,6 +75,17 @@ class ExchangeTest : public QObject {
         QVERIFY(!w->exchange().isWaitingForQuiet());
         QVERIFY(!w->exchange().isWaitingForAnswer());
     }
+    // The line as the instrument saw it when the command arrived: the speed of the kind,
+    // 8 data bits, no parity, one stop bit, no flow control.
+    void checkLine(speed_t baud) {
+        const std::optional<termios> t = sim->lineAtLastCommand();
+        QVERIFY(t);
+        QCOMPARE(cfgetispeed(&*t), baud);
+        QCOMPARE(cfgetospeed(&*t), baud);
+        QCOMPARE(t->c_cflag & CSIZE, tcflag_t(CS8));
+        QCOMPARE(t->c_cflag & (PARENB | CSTOPB | CRTSCTS), tcflag_t(0));
+        QCOMPARE(t->c_iflag & (IXON | IXOFF), tcflag_t(0));
+    }
     QList<QStringList> gridRows() {
         QList<QStringList> rows;
         for (int r = 1; r < ui(*w).downloadGrid->gridRowCount(); ++r)
@@ -97,6 +109,19 @@ private slots:
         dialogs.reset();
         dir.reset();
         Clock::install({});
+    }
+
+    // What the exchange uses when no test shortens it.
+    void defaultIntervals() {
+        const Exchange::Intervals defaults;
+        QCOMPARE(defaults.quiet, 5000);
+        QCOMPARE(defaults.download, 120000);
+        QCOMPARE(defaults.clearBox, 15000);
+        QCOMPARE(defaults.clock, 10000);
+        QCOMPARE(defaults.settle, 500);
+        MainWindow fresh(dir->path());
+        QCOMPARE(fresh.exchange().intervals().quiet, 5000);
+        QCOMPARE(fresh.exchange().intervals().download, 120000);
     }
 
     // Every download kind: the frame sent, the prompt, and the grid filled with the
@@ -165,6 +190,7 @@ private slots:
         waitIdle();
 
         QCOMPARE(QByteArray(bytesOf(sim->received())).toHex(' '), frame.toHex(' '));
+        checkLine(o.instrument == Sim::Instrument::Tester ? B9600 : B19200);
         const simgen::Answer sent = sim->lastAnswer();
         simgen::Answer expected = sent;
         if (surveys) // rows depend on the probe and L value the window had
@@ -477,6 +503,7 @@ private slots:
         ui(*w).readClockAction->trigger();
         waitIdle();
         QCOMPARE(bytesOf(sim->received()), QByteArray("#00000000D\xC4!"));
+        checkLine(B19200);
         QCOMPARE(dialogs->last().caption, QString("记录盒时间"));
         QCOMPARE(dialogs->last().text,
                  "记录盒时间为：2018-09-04 10:30:15\r\r比电脑时间相差：" + difference);
@@ -493,6 +520,7 @@ private slots:
         waitIdle();
         QCOMPARE(bytesOf(sim->received()), QByteArray("#00000000Z20180904130522\xDA!"));
         QCOMPARE(sim->boxClock(), std::string("20180904130522"));
+        checkLine(B19200);
         QCOMPARE(dialogs->last().text, QString("设置记录盒时间成功!"));
         QCOMPARE(dialogs->last().caption, QString("成功提示"));
     }

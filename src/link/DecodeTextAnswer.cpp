@@ -63,7 +63,7 @@ TextAnswer splitTextAnswer(QByteArrayView answer, qsizetype capacity) {
     qsizetype end = answer.lastIndexOf('!');
     if (end < start)
         end = answer.size() - 1;
-    if (end == start + 1) {
+    if (end <= start + 1) { // nothing between "$" and "!", or nothing after a lone "$"
         result.frame = TextAnswer::Frame::NoData;
         return result;
     }

@@ -141,10 +141,27 @@ void InstrumentSim::run() {
             }
             if (!recognised)
                 continue;
+            {
+                // The line as the application set it up for this command: a pty's two
+                // ends share one set of terminal settings.
+                termios t{};
+                if (::tcgetattr(slave_, &t) == 0) {
+                    std::lock_guard lock(mutex_);
+                    line_ = t;
+                    hasLine_ = true;
+                }
+            }
             ++answered_;
             send(answer.bytes);
         }
     }
+}
+
+std::optional<termios> InstrumentSim::lineAtLastCommand() const {
+    std::lock_guard lock(mutex_);
+    if (!hasLine_)
+        return std::nullopt;
+    return line_;
 }
 
 bool InstrumentSim::takeCommand(simgen::Answer& answer, bool& recognised) {

@@ -8,7 +8,9 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <termios.h>
 #include <thread>
 
 class InstrumentSim {
@@ -60,6 +62,8 @@ public:
     // The clock the box keeps (set by "Z").
     std::string boxClock() const;
     const Options& options() const { return options_; }
+    // The terminal settings of the line when the last command was recognised.
+    std::optional<termios> lineAtLastCommand() const;
 
 private:
     void run();
@@ -80,4 +84,6 @@ private:
     simgen::Answer lastAnswer_;
     std::string clock_;
     bool cleared_ = false;
+    termios line_{};
+    bool hasLine_ = false;
 };
