@@ -12,11 +12,11 @@
 // folder under a name that carries kFixtureVersion (raise it when the data changes); every
 // iteration that writes works on a fresh copy. Only the save itself is timed.
 #include "app/GridSave.h"
-#include "ui/StringGrid.h"
 #include "store/Database.h"
 #include "store/Statement.h"
 #include "store/StoreTime.h"
 #include "store/Transaction.h"
+#include "ui/StringGrid.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -168,7 +168,8 @@ bool timedSave(benchmark::State& state, Database& db, const StringGridModel& gri
                int expectDuplicates) {
     QElapsedTimer timer;
     timer.start();
-    const GridSave::Outcome out = GridSave(db).store(grid);
+    const GridSave::Outcome out = GridSave(db).store(
+        grid, grid.colCount() == 10 ? Decode::GridTable::Sensors : Decode::GridTable::Surveys);
     state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
     if (out.result != GridSave::Outcome::Result::Saved || out.stored != expectStored ||
         out.duplicates != expectDuplicates) {
@@ -206,7 +207,10 @@ BENCHMARK(BM_SaveTesterDownload)->UseManualTime()->Iterations(3)->Unit(benchmark
 void BM_SaveTesterDownloadAgain(benchmark::State& state) {
     WorkCopy copy(readingsFixture());
     const StringGridModel& grid = testerGrid();
-    if (GridSave(copy.db).store(grid).stored != kTesterRows) {
+    if (GridSave(copy.db)
+            .store(grid,
+                   grid.colCount() == 10 ? Decode::GridTable::Sensors : Decode::GridTable::Surveys)
+            .stored != kTesterRows) {
         state.SkipWithError("the first save did not store the grid");
         return;
     }
@@ -284,7 +288,8 @@ void BM_OriginalPatternVersusSave(benchmark::State& state) {
         WorkCopy now(withIndex);
         QElapsedTimer timer;
         timer.start();
-        const GridSave::Outcome out = GridSave(now.db).store(grid);
+        const GridSave::Outcome out = GridSave(now.db).store(
+            grid, grid.colCount() == 10 ? Decode::GridTable::Sensors : Decode::GridTable::Surveys);
         save = double(timer.nsecsElapsed()) / 1e9;
         state.ResumeTiming();
         if (out.stored != kSmallSave) {

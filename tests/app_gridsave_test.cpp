@@ -131,8 +131,12 @@ class GridSaveTest : public QObject {
             titles << "   位移(mm)";
         fill(titles, rows);
     }
+    // The table of the layout the grid was last given (surveys have 8 or 9 columns).
+    Decode::GridTable table() const {
+        return grid->colCount() == 10 ? Decode::GridTable::Sensors : Decode::GridTable::Surveys;
+    }
     GridSave::Outcome runSave(int every = GridSave::kProgressEvery) {
-        return GridSave(*db, window.hooks(every)).save(grid->grid());
+        return GridSave(*db, window.hooks(every)).save(grid->grid(), table());
     }
     QStringList messages() const {
         QStringList out;
@@ -249,7 +253,8 @@ private slots:
 
         const GridSave::Outcome out = runSave();
         QCOMPARE(out.result, GridSave::Outcome::Result::Saved);
-        QCOMPARE(out.target, columns == 10 ? GridSave::Target::mc : GridSave::Target::mb);
+        QCOMPARE(out.target,
+                 columns == 10 ? Decode::GridTable::Sensors : Decode::GridTable::Surveys);
         QCOMPARE((QList<int>{out.stored, out.duplicates, out.errors, out.blank}), counts);
         QCOMPARE(dump(*db, table), after);
         QCOMPARE(countOf(*db, table == "mc" ? "mb" : "mc"), 0);
@@ -368,7 +373,7 @@ private slots:
         saving.setBusyTimeout(50);
         QVERIFY(saving.openFile(db->filePath()));
         fill(10, {S("00000001", "2018-09-04 10:30:15", "1")});
-        const GridSave::Outcome out = GridSave(saving, window.hooks()).save(grid->grid());
+        const GridSave::Outcome out = GridSave(saving, window.hooks()).save(grid->grid(), table());
         QCOMPARE(out.result, GridSave::Outcome::Result::Failed);
         QCOMPARE(messages(), QStringList{ErrorReport::kAppTitle + ": database is locked"});
         QVERIFY(!window.busy);
@@ -410,7 +415,7 @@ private slots:
         Window inner;
         QList<GridSave::Outcome::Result> nested;
         window.onProgress = [&] {
-            nested << GridSave(*db, inner.hooks()).save(grid->grid()).result;
+            nested << GridSave(*db, inner.hooks()).save(grid->grid(), table()).result;
         };
         QCOMPARE(runSave(10).stored, 20);
         QCOMPARE(nested, (QList<GridSave::Outcome::Result>{GridSave::Outcome::Result::Busy,

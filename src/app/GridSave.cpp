@@ -1,11 +1,12 @@
 #include "GridSave.h"
 
+#include "common/NumberText.h"
+
 #include "store/Database.h"
 #include "store/DbError.h"
 #include "store/Statement.h"
 #include "store/StoreTime.h"
 #include "store/Transaction.h"
-#include "store/Values.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorReport.h"
 #include "ui/StringGrid.h"
@@ -16,11 +17,16 @@
 
 namespace {
 
+namespace SensorColumn = Decode::SensorColumn;
+namespace SurveyColumn = Decode::SurveyColumn;
+
 // The grid columns each table takes, in the order the statements bind them.
-// mb: point number, time, hole depth, depth, X, Y.
-constexpr int kSurveyColumns[] = {2, 3, 4, 5, 6, 7};
-// mc: sensor number, time, model, kind name, data 1, unit 1, data 2, unit 2, temperature.
-constexpr int kSensorColumns[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+constexpr int kSurveyColumns[] = {SurveyColumn::Number, SurveyColumn::Time, SurveyColumn::HoleDepth,
+                                  SurveyColumn::Depth,  SurveyColumn::X,    SurveyColumn::Y};
+constexpr int kSensorColumns[] = {
+    SensorColumn::Number,   SensorColumn::Time,   SensorColumn::Model,
+    SensorColumn::KindName, SensorColumn::Value1, SensorColumn::Unit1,
+    SensorColumn::Value2,   SensorColumn::Unit2,  SensorColumn::Temperature};
 
 // Set while a save runs: the progress hook lets pending events run, and one of them may be
 // another press of "保存".
@@ -62,16 +68,6 @@ template <size_t N> Snapshot snapshotOf(const StringGridModel& grid, const int (
     return s;
 }
 
-// Numbers go into the REAL columns as numbers; a cell that is not one keeps its text (the
-// decoders always write numbers there), an empty cell stores null.
-QVariant realValue(const QString& text) {
-    if (text.isEmpty())
-        return QVariant();
-    if (std::optional<double> v = NumericValue(text))
-        return *v;
-    return text;
-}
-
 using Visit = std::function<void(int row)>;
 
 // Runs visit for every row that holds data, calling the progress hook in between.
@@ -97,9 +93,12 @@ void storeSurveys(Database& db, const Snapshot& s, GridSave::Outcome& out,
         "insert into mb(sensorno,meatime,holelong,deep,Xmm,Ymm) values(?,?,?,?,?,?)"));
     forEachRow(s, out, hooks, [&](int row) {
         const std::optional<QString> time = StoreTime::canonical(s.at(row, 1));
-        const std::optional<double> hole = NumericValue(s.at(row, 2));
-        const std::optional<double> deep = NumericValue(s.at(row, 3));
-        if (!time || !hole || !deep) {
+        const std::optional<double> hole = NumberText::parseNumber(s.at(row, 2));
+        const std::optional<double> deep = NumberText::parseNumber(s.at(row, 3));
+        const std::optional<double> x = NumberText::parseNumber(s.at(row, 4));
+        const std::optional<double> y = NumberText::parseNumber(s.at(row, 5));
+        // mb keeps numbers only: a reading that does not read as one is an error row.
+        if (!time || !hole || !deep || !x || !y) {
             ++out.errors;
             return;
         }
@@ -108,7 +107,7 @@ void storeSurveys(Database& db, const Snapshot& s, GridSave::Outcome& out,
             ++out.duplicates;
             return;
         }
-        ins.exec({number, *time, *hole, *deep, realValue(s.at(row, 4)), realValue(s.at(row, 5))});
+        ins.exec({number, *time, *hole, *deep, *x, *y});
         ++out.stored;
     });
 }
@@ -141,10 +140,6 @@ void storeSensors(Database& db, const Snapshot& s, GridSave::Outcome& out,
 
 } // namespace
 
-GridSave::Target GridSave::targetFor(int columnCount) {
-    return columnCount == 8 || columnCount == 9 ? Target::mb : Target::mc;
-}
-
 QString GridSave::Outcome::message() const {
     switch (result) {
     case Result::NoData:
@@ -164,17 +159,17 @@ GridSave::GridSave(Database& db) : db_(db) {}
 
 GridSave::GridSave(Database& db, Hooks hooks) : db_(db), hooks_(std::move(hooks)) {}
 
-GridSave::Outcome GridSave::store(const StringGridModel& grid) {
+GridSave::Outcome GridSave::store(const StringGridModel& grid, Decode::GridTable table) {
     Outcome out;
-    out.target = targetFor(grid.colCount());
+    out.target = table;
     if (g_saving) {
         out.result = Outcome::Result::Busy;
         return out;
     }
     SavingFlag saving;
 
-    const Snapshot s = out.target == Target::mb ? snapshotOf(grid, kSurveyColumns)
-                                                : snapshotOf(grid, kSensorColumns);
+    const Snapshot s = out.target == Decode::GridTable::Surveys ? snapshotOf(grid, kSurveyColumns)
+                                                                : snapshotOf(grid, kSensorColumns);
     bool anyData = false;
     for (int row = 0; row < s.rows && !anyData; ++row)
         anyData = !s.blank(row);
@@ -193,7 +188,7 @@ GridSave::Outcome GridSave::store(const StringGridModel& grid) {
         return out;
     }
     try {
-        if (out.target == Target::mb)
+        if (out.target == Decode::GridTable::Surveys)
             storeSurveys(db_, s, out, hooks_);
         else
             storeSensors(db_, s, out, hooks_);
@@ -213,7 +208,7 @@ GridSave::Outcome GridSave::store(const StringGridModel& grid) {
     return out;
 }
 
-GridSave::Outcome GridSave::save(const StringGridModel& grid) {
+GridSave::Outcome GridSave::save(const StringGridModel& grid, Decode::GridTable table) {
     if (g_saving) {
         Outcome busy;
         busy.result = Outcome::Result::Busy;
@@ -235,7 +230,7 @@ GridSave::Outcome GridSave::save(const StringGridModel& grid) {
 
     if (hooks_.begin)
         hooks_.begin();
-    const Outcome out = store(grid);
+    const Outcome out = store(grid, table);
     giveBack.run();
 
     switch (out.result) {

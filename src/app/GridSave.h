@@ -3,13 +3,15 @@
 // grid before that ("删除该行"). No widgets here: the main window passes its grid and says,
 // through hooks, how it shows that a save is running and how pending events get to run.
 //
-// The table follows the grid's column count: 8 or 9 columns are inclinometer surveys and
-// go to mb, anything else is the 10-column sensor layout and goes to mc. Rows already
-// stored are skipped without a word, rows whose time (or, for surveys, hole depth or depth)
-// does not read correctly are counted as discarded, blank rows are passed over.
+// The caller says which table the grid's layout belongs to: surveys go to mb, sensor
+// readings to mc. Rows already stored are skipped without a word, rows whose time (or,
+// for surveys, hole depth, depth, X or Y) does not read correctly are counted as
+// discarded, blank rows are passed over.
 //
 // A save is one transaction. When a statement fails part-way, what was stored before it is
 // committed and the failure is reported; a crash part-way leaves the database as it was.
+#include "link/DecodeGridLayouts.h"
+
 #include <QString>
 #include <functional>
 
@@ -27,10 +29,6 @@ public:
     // How many grid rows pass between two progress calls.
     static constexpr int kProgressEvery = 500;
 
-    enum class Target { mb, mc };
-    // The table a grid with this many columns is stored in.
-    static Target targetFor(int columnCount);
-
     struct Outcome {
         enum class Result {
             Saved,  // every row visited; errors may have been discarded
@@ -39,7 +37,7 @@ public:
             Busy,   // a save was already running (started again from a pending event)
         };
         Result result = Result::Saved;
-        Target target = Target::mc;
+        Decode::GridTable target = Decode::GridTable::Sensors;
         int stored = 0;     // rows inserted
         int duplicates = 0; // rows already in the table (or earlier in the grid)
         int errors = 0;     // rows discarded because a value does not read correctly
@@ -68,12 +66,12 @@ public:
 
     // The save of the main window: hooks, store(), then the outcome's message (caption
     // "提示") or, after a failure, the database text through the general error report.
-    Outcome save(const StringGridModel& grid);
+    Outcome save(const StringGridModel& grid, Decode::GridTable table);
 
     // Stores the grid and tells how it went; shows nothing and calls only the progress
     // hook. Never throws a database error. The grid is read once at the start, so events
     // that run during the save cannot mix two grids into one save.
-    Outcome store(const StringGridModel& grid);
+    Outcome store(const StringGridModel& grid, Decode::GridTable table);
 
     // "删除该行": empties every cell of the selected rows; the rows stay as blank rows.
     // Without a current data row: "标题栏不能删除！" (caption "提示").

@@ -121,10 +121,9 @@ void MainWindow::initialise() {
     if (!db_->open(programFolder_))
         ErrorReport::show(db_->errorText());
 
-    downloadGrid->setLayout({"序号", "  传感器编号", "                 时间", "    传感器型号",
-                             "    传感器名称", "        数据1", "        单位1", "        数据2",
-                             "        单位2", "        温度"},
-                            {40, 76, 140, 90, 90, 80, 80, 80, 80, 80});
+    const Decode::GridLayout& startLayout = Decode::startupGridLayout();
+    downloadGrid->setLayout(startLayout.titles, startLayout.widths);
+    gridTable_ = startLayout.table;
     downloadGrid->setGridRowCount(5);
 
     settings_ = std::make_unique<SettingsFile>(programFolder_ + QStringLiteral("系统配置.ini"));
@@ -232,7 +231,7 @@ void MainWindow::onSave() {
         hideNotice();
         setControlsEnabled(true);
     };
-    GridSave(*db_, hooks).save(downloadGrid->grid());
+    GridSave(*db_, hooks).save(downloadGrid->grid(), gridTable_);
 }
 
 void MainWindow::onProcess() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "link/DecodeGridLayouts.h"
 #include "link/Exchange.h"
 #include "ui/StringGrid.h"
 
@@ -139,6 +140,8 @@ private:
     std::unique_ptr<Exchange> exchange_;
     // The record count the user asked for in the last download prompt.
     QString requestedCount_;
+    // The table the grid's rows belong to, set with the grid's layout.
+    Decode::GridTable gridTable_ = Decode::GridTable::Sensors;
     bool busyCursor_ = false;
     bool shown_ = false;
     bool settingsFailureShown_ = false;

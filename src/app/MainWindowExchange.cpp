@@ -59,6 +59,7 @@ void MainWindow::onDownload() {
     if (kind != Exchange::Idle) {
         const Decode::GridLayout& layout = Decode::gridLayoutFor(kind, probeBox->currentText());
         downloadGrid->setLayout(layout.titles, layout.widths);
+        gridTable_ = layout.table;
     }
     startDownload(kind);
 }

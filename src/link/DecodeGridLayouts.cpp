@@ -25,10 +25,12 @@ const GridLayout& sensorGridLayout() {
 const GridLayout& surveyGridLayout(const QString& probe) {
     static const GridLayout sliding{{40, 90, 85, 145, 70, 70, 115, 115},
                                     {"序号", "  测孔 ", " 测点编号", "       时间", " 孔深(m)",
-                                     " 深度(m)", "   X方向(mm)", "   Y方向(mm)"}};
+                                     " 深度(m)", "   X方向(mm)", "   Y方向(mm)"},
+                                    GridTable::Surveys};
     static const GridLayout ruler{{40, 90, 85, 70, 70, 145, 115, 115, 115},
                                   {"序号", "  测孔 ", " 测点编号", "       时间", " 孔深(m)",
-                                   " 深度(m)", " X方向(mm)", " Y方向(mm)", "   位移(mm)"}};
+                                   " 深度(m)", " X方向(mm)", " Y方向(mm)", "   位移(mm)"},
+                                  GridTable::Surveys};
     return isEmbeddedRuler(probe) ? ruler : sliding;
 }
 

@@ -9,9 +9,34 @@ namespace Decode {
 inline constexpr char16_t kSlidingProbe[] = u"滑动综合探头";
 inline constexpr char16_t kEmbeddedRuler[] = u"埋入式水平尺";
 
+// The table a grid of decoded rows is stored in.
+enum class GridTable { Sensors, Surveys };
+
+// Where the decoders put each value of a sensor reading, and where the save takes it.
+namespace SensorColumn {
+enum : int {
+    Index,
+    Number,
+    Time,
+    Model,
+    KindName,
+    Value1,
+    Unit1,
+    Value2,
+    Unit2,
+    Temperature,
+    Count
+};
+}
+// The same for a survey reading; Displacement only in the embedded ruler's layout.
+namespace SurveyColumn {
+enum : int { Index, HoleName, Number, Time, HoleDepth, Depth, X, Y, Displacement };
+}
+
 struct GridLayout {
     QList<int> widths;  // pixels, per column
     QStringList titles; // row 0, leading blanks included
+    GridTable table = GridTable::Sensors;
     int columnCount() const { return int(titles.size()); }
 };
 

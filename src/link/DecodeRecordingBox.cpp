@@ -1,5 +1,7 @@
 #include "DecodeRecordingBox.h"
 
+#include "DecodeGridLayouts.h"
+
 #include "common/NumberText.h"
 
 #include <optional>
@@ -97,11 +99,17 @@ Result decodeRecordingBoxFields(const QStringList& fields, const AliasMap& senso
         QString number = field(i + 2);
         QString alias = aliasOf(sensorAliases, number);
         Row row;
-        row.reserve(10);
-        row << QString::number(rowNumber) << (alias.isEmpty() ? number : alias)
-            << timeText(fields[i]) << types.modelText(*type) << (t ? t->TypeName : QString())
-            << *value1 << (t ? t->ReadingUnit : QString()) << *value2
-            << (t ? t->QuantityUnit : QString()) << temperatureText(field(i + 5));
+        row.resize(SensorColumn::Count);
+        row[SensorColumn::Index] = QString::number(rowNumber);
+        row[SensorColumn::Number] = alias.isEmpty() ? number : alias;
+        row[SensorColumn::Time] = timeText(fields[i]);
+        row[SensorColumn::Model] = types.modelText(*type);
+        row[SensorColumn::KindName] = t ? t->TypeName : QString();
+        row[SensorColumn::Value1] = *value1;
+        row[SensorColumn::Unit1] = t ? t->ReadingUnit : QString();
+        row[SensorColumn::Value2] = *value2;
+        row[SensorColumn::Unit2] = t ? t->QuantityUnit : QString();
+        row[SensorColumn::Temperature] = temperatureText(field(i + 5));
         result.rows.append(std::move(row));
         ++rowNumber;
         i += 6;

@@ -1,5 +1,7 @@
 #include "DecodeSensorRecords.h"
 
+#include "DecodeGridLayouts.h"
+
 #include "Bcd.h"
 #include "common/NumberText.h"
 
@@ -100,16 +102,17 @@ Row sensorRecordRow(const unsigned char* record, int rowNumber, const AliasMap& 
 
     Row row;
     row.reserve(10);
-    row << QString::number(rowNumber);
-    row << (alias.isEmpty() ? number : alias);
-    row << timeText(record);
-    row << (t ? t->ModelCode : types.modelText(type));
-    row << (t ? t->TypeName : QString());
-    row << sensorValueText(value1, scale1, flags & 0x04);
-    row << (t ? t->QuantityUnit : QString());
-    row << sensorValueText(value2, scale2, flags & 0x02);
-    row << (t ? t->ReadingUnit : QString());
-    row << sensorTemperatureText(temperature, flags & 0x01);
+    row.resize(SensorColumn::Count);
+    row[SensorColumn::Index] = QString::number(rowNumber);
+    row[SensorColumn::Number] = alias.isEmpty() ? number : alias;
+    row[SensorColumn::Time] = timeText(record);
+    row[SensorColumn::Model] = t ? t->ModelCode : types.modelText(type);
+    row[SensorColumn::KindName] = t ? t->TypeName : QString();
+    row[SensorColumn::Value1] = sensorValueText(value1, scale1, flags & 0x04);
+    row[SensorColumn::Unit1] = t ? t->QuantityUnit : QString();
+    row[SensorColumn::Value2] = sensorValueText(value2, scale2, flags & 0x02);
+    row[SensorColumn::Unit2] = t ? t->ReadingUnit : QString();
+    row[SensorColumn::Temperature] = sensorTemperatureText(temperature, flags & 0x01);
     return row;
 }
 

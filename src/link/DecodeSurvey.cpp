@@ -171,18 +171,21 @@ Result decodeSurveys(QByteArrayView answer, const AliasMap& holeAliases,
             const int rawX = int(b.word(at));
             const int rawY = int(b.word(at + 2));
             const int step = int(spacing * k);
-            Row row;
-            row.reserve(ruler ? 9 : 8);
-            row << QString::number(rowNumber) << holeName << holeNumber << time << holeDepthText;
+            Row row(ruler ? SurveyColumn::Displacement + 1 : SurveyColumn::Displacement);
+            row[SurveyColumn::Index] = QString::number(rowNumber);
+            row[SurveyColumn::HoleName] = holeName;
+            row[SurveyColumn::Number] = holeNumber;
+            row[SurveyColumn::Time] = time;
+            row[SurveyColumn::HoleDepth] = holeDepthText;
             if (direction == 0)
-                row << depths.get(int(holeDepth) - step, depthText);
+                row[SurveyColumn::Depth] = depths.get(int(holeDepth) - step, depthText);
             else if (direction == 1)
-                row << depths.get(step, depthText);
-            else
-                row << QString();
-            row << readings.get(rawX, readingText) << readings.get(rawY, readingText);
+                row[SurveyColumn::Depth] = depths.get(step, depthText);
+            row[SurveyColumn::X] = readings.get(rawX, readingText);
+            row[SurveyColumn::Y] = readings.get(rawY, readingText);
             if (ruler)
-                row << (L ? displacements.get(rawX - rawY, displacementText) : noValue);
+                row[SurveyColumn::Displacement] =
+                    L ? displacements.get(rawX - rawY, displacementText) : noValue;
             result.rows.append(std::move(row));
             ++rowNumber;
         }
