@@ -1,16 +1,17 @@
 #include "TFrmMain.h"
 
-#include "ui/Dialogs.h"
-#include "ui/ErrorReport.h"
 #include "GridSave.h"
-#include "common/SettingsFile.h"
-#include "ui/SheetExport.h"
 #include "TFrmAbout.h"
 #include "TfrmSensorName.h"
-#include "ui/ToolIcons.h"
+#include "common/DataFolder.h"
+#include "common/SettingsFile.h"
 #include "link/ListSerialPorts.h"
 #include "sensorquery/TFrmqueryF.h"
 #include "store/Database.h"
+#include "ui/Dialogs.h"
+#include "ui/ErrorReport.h"
+#include "ui/SheetExport.h"
+#include "ui/ToolIcons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,7 +41,6 @@ const QString kInclinometer = QStringLiteral("综合测斜仪");
 const QString kInclinometerData = QStringLiteral("测斜数据");
 const QString kSlidingProbe = QStringLiteral("滑动综合探头");
 const QString kRuler = QStringLiteral("埋入式水平尺");
-const QString kManual = QStringLiteral("仪器数据下载软件使用说明书.pdf");
 
 QComboBox* makeBox(QWidget* parent, int width, bool editable, const QStringList& items) {
     auto* box = new QComboBox(parent);
@@ -104,7 +104,7 @@ TFrmMain::~TFrmMain() {
 
 void TFrmMain::FormCreate() {
     if (programFolder_.isEmpty())
-        programFolder_ = QCoreApplication::applicationDirPath();
+        programFolder_ = DataFolder::path();
     if (!programFolder_.endsWith('/'))
         programFolder_ += '/';
 
@@ -202,7 +202,7 @@ void TFrmMain::N_aboutClick() {
 }
 
 void TFrmMain::N_showClick() {
-    const QString manual = programFolder_ + kManual;
+    const QString manual = DataFolder::manualPath();
     if (!QFileInfo::exists(manual) || !QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
         Dialogs::get().error(QStringLiteral("没安装PDF阅读器或者没有使用说明书，请检查！"),
                              QStringLiteral("错误提示"));

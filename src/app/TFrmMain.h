@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "ui/StringGrid.h"
 #include "link/Exchange.h"
+#include "ui/StringGrid.h"
 
 class QAction;
 class QComboBox;
@@ -22,8 +22,8 @@ class SettingsFile;
 class TFrmMain : public QMainWindow, public ExchangeHost {
     Q_OBJECT
 public:
-    // programFolder: where data.db, the settings file and the manual live; empty
-    // means the executable's folder. It ends in '/'.
+    // programFolder: where data.db, the settings file and the chart folder live; empty
+    // means DataFolder::path(). It ends in '/'.
     explicit TFrmMain(const QString& programFolder = {}, QWidget* parent = nullptr);
     ~TFrmMain() override;
 
