@@ -78,8 +78,7 @@ QString prepareFigures(const QString& source, const QString& shotDir,
         images.insert(file, image);
         // The alt text must not be empty: an image without one is dropped on import.
         const QString caption = QStringLiteral("图 %1  %2").arg(number).arg(m.captured(1));
-        out << QStringLiteral("![%1](%2)").arg(caption, file) << QString() << caption
-            << QString();
+        out << QStringLiteral("![%1](%2)").arg(caption, file) << QString() << caption << QString();
     }
     return out.join(u'\n');
 }
@@ -151,10 +150,17 @@ void styleDocument(QTextDocument& doc, const QHash<QString, QSize>& sizes) {
         tf.setBorder(0.6);
         tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
         tf.setBorderBrush(QColor(90, 90, 90));
-        tf.setBorderCollapse(true);
         tf.setCellSpacing(0);
         tf.setCellPadding(3);
         tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        // Shares of the width by column count; the message table has four columns, the
+        // message itself the widest.
+        static const QHash<int, QList<int>> shares{
+            {2, {22, 78}}, {3, {22, 26, 52}}, {4, {34, 12, 27, 27}}};
+        QList<QTextLength> widths;
+        for (int share : shares.value(table->columns()))
+            widths << QTextLength(QTextLength::PercentageLength, share);
+        tf.setColumnWidthConstraints(widths);
         tf.setTopMargin(4);
         tf.setBottomMargin(8);
         table->setFormat(tf);
