@@ -1,8 +1,9 @@
 // The manual's table of messages must hold every message the program can show. The
-// program's messages are found in its sources: text literals with Chinese characters
-// that read as a sentence (they end like one, or hold a Chinese comma), outside
-// comments and outside label texts. A message built from pieces around a value (a
-// port, a count) is covered when each piece is in one entry of the table.
+// program's messages are found in its sources: text literals with Chinese characters,
+// outside comments and label texts, that read as a sentence (they end like one, or hold
+// a Chinese comma) or that open the text of a message box, an error report or an error
+// text. A message built from pieces around a value (a port, a count) is covered when
+// each piece is in one entry of the table.
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -16,6 +17,18 @@ const QString kTableHeading = QStringLiteral("程序消息一览");
 struct Literal {
     QString text;
     QString statement; // the code of its statement before it, without literals
+    QString call;      // the same, braces of an initialiser included, without blanks
+};
+
+// Calls whose first argument is a message shown to the user.
+const QStringList kMessageCalls = {
+    "Dialogs::get().message(",
+    "Dialogs::get().info(",
+    "Dialogs::get().error(",
+    "Dialogs::get().ask(",
+    "ErrorReport::show(",
+    "showMessage(",
+    "error=",
 };
 
 QString unescape(const QString& s) {
@@ -34,7 +47,7 @@ QString unescape(const QString& s) {
 // The string literals of one C++ source, comments skipped.
 QList<Literal> literals(const QString& code) {
     QList<Literal> found;
-    QString statement;
+    QString statement, call;
     for (qsizetype i = 0; i < code.size(); ++i) {
         const QChar c = code[i];
         const QChar next = i + 1 < code.size() ? code[i + 1] : QChar();
@@ -58,13 +71,19 @@ QList<Literal> literals(const QString& code) {
             qsizetype j = i + 1;
             while (j < code.size() && code[j] != c)
                 j += code[j] == u'\\' ? 2 : 1;
-            if (c == u'"')
-                found.append({unescape(code.mid(i + 1, j - i - 1)), statement});
+            if (c == u'"') {
+                found.append({unescape(code.mid(i + 1, j - i - 1)), statement, call});
+                call += u'"'; // a later literal of the same call is not its first argument
+            }
             i = j;
         } else {
             statement += c;
+            if (!c.isSpace())
+                call += c;
             if (c == u';' || c == u'{' || c == u'}')
                 statement.clear();
+            if (c == u';' || c == u'}')
+                call.clear();
         }
     }
     return found;
@@ -75,7 +94,16 @@ bool readsAsMessage(const Literal& l) {
     static const QRegularExpression ending(QStringLiteral("[！!？?。.：:]$"));
     if (!l.text.contains(cjk) || l.statement.contains(QStringLiteral("QLabel")))
         return false;
-    return l.text.trimmed().contains(ending) || l.text.contains(u'，');
+    if (l.text.trimmed().contains(ending) || l.text.contains(u'，'))
+        return true;
+    QString before = l.call;
+    for (const char* wrap : {"QStringLiteral(", "QString(", "tr("})
+        if (before.endsWith(QLatin1String(wrap)))
+            before.chop(qstrlen(wrap));
+    if (before.endsWith(u'{'))
+        before.chop(1);
+    return std::any_of(kMessageCalls.begin(), kMessageCalls.end(),
+                       [&](const QString& m) { return before.endsWith(m); });
 }
 
 QStringList programMessages() {
@@ -127,12 +155,16 @@ private slots:
         const QList<Literal> found = literals(QStringLiteral(
             "// \"注释里的话！\"\nx = tr(\"数据保存完毕!\"); /* \"块注释！\" */ "
             "y(R\"(\"不算！\")\");\n"
-            "new QLabel(\"开始日期： \"); z(\"\\r\\r比电脑时间相差：\"); s = '\"';"));
+            "new QLabel(\"开始日期： \"); z(\"\\r\\r比电脑时间相差：\"); s = '\"';\n"
+            "Dialogs::get()\n    .error(QStringLiteral(\"不能创建\") + p, "
+            "QStringLiteral(\"错误提示\"));\n"
+            "show({\"没有标点\"}); f() { error = QStringLiteral(\"键名不能为空\"); }"));
         QStringList messages;
         for (const Literal& l : found)
             if (readsAsMessage(l))
                 messages << l.text.trimmed();
-        QCOMPARE(messages, (QStringList{"数据保存完毕!", "比电脑时间相差："}));
+        QCOMPARE(messages,
+                 (QStringList{"数据保存完毕!", "比电脑时间相差：", "不能创建", "键名不能为空"}));
     }
 
     void everyMessageHasAnEntry() {
