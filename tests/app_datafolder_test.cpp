@@ -119,9 +119,10 @@ private slots:
         const QString wanted = user.path() + "/share/instrument-download";
         QCOMPARE(DataFolder::choose(missing, wanted), wanted + '/');
         QVERIFY(QFileInfo(wanted).isDir());
-        // A file where the user folder should be: there is nowhere to keep data.
+        // A file where the user folder should be: nowhere is writable, and the program
+        // folder stays the one the start-up's database error names.
         QVERIFY(writeFile(user.path() + "/blocked"));
-        QCOMPARE(DataFolder::choose(missing, user.path() + "/blocked/sub"), QString());
+        QCOMPARE(DataFolder::choose(missing, user.path() + "/blocked/sub"), missing + '/');
     }
 
     void readOnlyProgramFolderUsesUserFolder() {

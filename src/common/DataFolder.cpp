@@ -32,8 +32,10 @@ bool isWritable(const QString& folder) {
 QString choose(const QString& programFolder, const QString& userFolder) {
     if (isWritable(programFolder))
         return withSlash(programFolder);
+    // Nowhere to write at all: stay with the program folder, so that the database's
+    // refusal at start names a folder the user recognises.
     if (userFolder.isEmpty() || !QDir().mkpath(userFolder))
-        return {};
+        return withSlash(programFolder);
     return withSlash(userFolder);
 }
 

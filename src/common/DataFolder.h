@@ -13,11 +13,12 @@ namespace DataFolder {
 inline const QString kManualName = QStringLiteral("仪器数据下载软件使用说明书.pdf");
 
 // The folder in use, ending in '/': decided on the first call, created when it is the
-// per-user folder and absent. Empty only when not even the per-user folder can be made.
+// per-user folder and absent.
 QString path();
 
 // The decision itself: programFolder when a file can be created in it, otherwise
-// userFolder (created when absent). Both end in '/' in the result.
+// userFolder (created when absent), and programFolder again when userFolder cannot be
+// made. The result ends in '/'.
 QString choose(const QString& programFolder, const QString& userFolder);
 
 // True when a new file can be created in folder. Tries it, because permission bits
