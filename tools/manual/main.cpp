@@ -163,6 +163,7 @@ void styleDocument(QTextDocument& doc, const QHash<QString, QSize>& sizes) {
         tf.setColumnWidthConstraints(widths);
         tf.setTopMargin(4);
         tf.setBottomMargin(8);
+        tf.setHeaderRowCount(1); // the title row again on every page the table runs on
         table->setFormat(tf);
         for (int c = 0; c < table->columns(); ++c) {
             QTextTableCell cell = table->cellAt(0, c);
