@@ -1,7 +1,9 @@
 #include "AboutWindow.h"
 
+#include "common/DataFolder.h"
 #include "ui/ToolIcons.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -26,6 +28,10 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
     text->addWidget(new QLabel(QStringLiteral("研制单位：岩土工程监测仪器研发部"), this));
     text->addWidget(
         new QLabel(QStringLiteral("适用于综合测试仪、综合测斜仪与信号自动记录盒"), this));
+    auto* folder = new QLabel(
+        QStringLiteral("数据文件夹：") + QDir::toNativeSeparators(DataFolder::path()), this);
+    folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->addWidget(folder);
     top->addLayout(text);
     layout->addLayout(top);
     auto* ok = new QPushButton(QStringLiteral("确定"), this);

@@ -1,9 +1,12 @@
 #include "Application.h"
 
+#include "AppIcon.h"
 #include "ui/ErrorReport.h"
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(ErrorReport::kAppTitle);
+    setWindowIcon(AppIcon::icon());
+    setDesktopFileName(QStringLiteral("instrument-download"));
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

@@ -3,6 +3,7 @@
 #include "AboutWindow.h"
 #include "AliasWindow.h"
 #include "GridSave.h"
+#include "common/DataFolder.h"
 #include "common/SettingsFile.h"
 #include "link/ListSerialPorts.h"
 #include "processing/ProcessingWindow.h"
@@ -43,7 +44,6 @@ const QString kInclinometer = QStringLiteral("综合测斜仪");
 const QString kInclinometerData = QStringLiteral("测斜数据");
 const QString kSlidingProbe = QStringLiteral("滑动综合探头");
 const QString kRuler = QStringLiteral("埋入式水平尺");
-const QString kManual = QStringLiteral("仪器数据下载软件使用说明书.pdf");
 
 QComboBox* makeBox(QWidget* parent, int width, bool editable, const QStringList& items) {
     auto* box = new QComboBox(parent);
@@ -111,7 +111,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::initialise() {
     if (programFolder_.isEmpty())
-        programFolder_ = QCoreApplication::applicationDirPath();
+        programFolder_ = DataFolder::path();
     if (!programFolder_.endsWith('/'))
         programFolder_ += '/';
 
@@ -209,7 +209,7 @@ void MainWindow::onAbout() {
 }
 
 void MainWindow::onManual() {
-    const QString manual = programFolder_ + kManual;
+    const QString manual = DataFolder::manualPath();
     if (!QFileInfo::exists(manual) || !QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
         Dialogs::get().error(QStringLiteral("没安装PDF阅读器或者没有使用说明书，请检查！"),
                              QStringLiteral("错误提示"));

@@ -23,8 +23,8 @@ class SettingsFile;
 class MainWindow : public QMainWindow, public ExchangeHost {
     Q_OBJECT
 public:
-    // programFolder: where data.db, the settings file and the manual live; empty
-    // means the executable's folder. It ends in '/'.
+    // programFolder: where data.db, the settings file and the chart folder live; empty
+    // means DataFolder::path(). It ends in '/'.
     explicit MainWindow(const QString& programFolder = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 

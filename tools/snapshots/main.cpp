@@ -1,6 +1,7 @@
 // ui-snapshots OUTDIR: a tester download from the simulator into the main window,
-// then pictures of the main window, the alias window, the about window and the
-// sensor query window's curves of three sensors over a month.
+// then pictures of the main window, the alias window, the about window, an
+// inclinometer survey download, and the sensor query window's table and curves of
+// three sensors over a month. The user manual is illustrated with these pictures.
 #include "InstrumentSim.h"
 #include "app/AboutWindow.h"
 #include "app/AliasWindow.h"
@@ -10,6 +11,7 @@
 #include "sensorquery/SensorQueryWindow.h"
 #include "store/Database.h"
 #include "support/MainWindowUi.h"
+#include "store/Transaction.h"
 #include "support/TestSupport.h"
 
 using TestSupport::ui;
@@ -66,9 +68,32 @@ int main(int argc, char** argv) {
     about.show();
     TestSupport::waitFor([] { return false; }, 200);
     about.grab().save(out + "/about-window.png");
+    about.close();
+
+    // Inclinometer surveys taken with the sliding probe.
+    InstrumentSim::Options io;
+    io.instrument = InstrumentSim::Instrument::Inclinometer;
+    io.surveys = 2;
+    io.chunk = 1024;
+    InstrumentSim inclinometer(io);
+    if (!inclinometer.start()) {
+        std::fprintf(stderr, "%s\n", inclinometer.error().c_str());
+        return 1;
+    }
+    ui(w).portBox->addItem(QString::fromStdString(inclinometer.portPath()));
+    ui(w).portBox->setCurrentIndex(ui(w).portBox->count() - 1);
+    ui(w).instrumentBox->setCurrentText("QLTV-5200综合测斜仪");
+    emit ui(w).instrumentBox->textActivated(ui(w).instrumentBox->currentText());
+    ui(w).dataTypeBox->setCurrentText("测斜数据");
+    emit ui(w).dataTypeBox->textActivated(ui(w).dataTypeBox->currentText());
+    ui(w).downloadButton->click();
+    TestSupport::waitFor([&] { return w.exchange().isIdle(); }, 10000);
+    TestSupport::waitFor([] { return false; }, 300);
+    w.grab().save(out + "/main-inclinometer.png");
     // Three strain gauges read every six hours through March 2011, one of them named.
     Database& db = w.database();
     db.ExecSQL1("delete from mc");
+    Transaction tx(db); // one disk sync for the month, not one per reading
     for (int s = 0; s < 3; ++s)
         for (int h = 0; h < 31 * 24; h += 6) {
             const QDateTime t(QDate(2011, 3, 1).addDays(h / 24), QTime(h % 24, 0));
@@ -79,6 +104,7 @@ int main(int argc, char** argv) {
                          QString::number(v, 'f', 3), "kN", QString::number(v * 10, 'f', 1), "με",
                          "18.5"});
         }
+    tx.commit();
     w.settings().writeString("传感器名称", "3001", "北桩");
     SensorQueryWindow query(db, w.settings(), dir.path(), &w);
     query.show();
@@ -86,6 +112,9 @@ int main(int argc, char** argv) {
     const int sensors = query.findChild<QListWidget*>("CheckListBox1")->count();
     for (int i = 0; i < sensors && i < 3; ++i)
         query.setTicked(i, true);
+    query.findChild<QPushButton*>("BitData")->click();
+    TestSupport::waitFor([] { return false; }, 200);
+    query.grab().save(out + "/sensor-table.png");
     query.findChild<QPushButton*>("BitDraw")->click();
     TestSupport::waitFor([] { return false; }, 300);
     query.grab().save(out + "/sensor-curves.png");
