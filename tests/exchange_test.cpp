@@ -30,6 +30,8 @@ namespace {
 const QString kTester = "QLTV-180RS综合测试仪";
 const QString kInclinometer = "QLTV-5200综合测斜仪";
 const QString kBox = "信号自动记录盒";
+const QString kClearQuestion = "清除后记录盒内的数据将无法恢复，是否确认清除？";
+const QString kNothingSavedLine = "\n本次运行还没有保存过记录盒的数据，建议先下载并保存后再清除。";
 } // namespace
 
 class ExchangeTest : public QObject {
@@ -385,7 +387,7 @@ private slots:
         ui(*w).clearBoxAction->trigger();
         waitIdle();
         QTest::qWait(300);
-        QCOMPARE(shown, (QStringList{"清除后记录盒内的数据将无法恢复，是否确认清除？",
+        QCOMPARE(shown, (QStringList{kClearQuestion + kNothingSavedLine,
                                      "清除数据超时，请检查通讯是否正常!"}));
         QCOMPARE(w->exchange().kind(), 0);
     }
@@ -405,6 +407,57 @@ private slots:
         QVERIFY(got.size() > 0 && got.size() < all.size());
         QCOMPARE(got, all.mid(0, got.size()));
         QCOMPARE(dialogs->last().text, QString("数据下载完毕！"));
+    }
+
+    // A download stopped half-way by the button or Esc ends at once with what arrived.
+    void stopEndsADownloadWithWhatArrived_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("stop button") << false;
+        QTest::newRow("escape key") << true;
+    }
+    void stopEndsADownloadWithWhatArrived() {
+        QFETCH(bool, escape);
+        Sim::Options o;
+        o.instrument = Sim::Instrument::Tester;
+        o.records = 2000; // 40,000 bytes at 256 bytes per 60 ms: far longer than the test
+        o.chunk = 256;
+        o.gapMs = 60;
+        open(o);
+        choose(kTester);
+        auto* stop = w->findChild<QPushButton*>("StopButton");
+        QVERIFY(stop);
+        QVERIFY(stop->isHidden());
+        ui(*w).downloadButton->click();
+        QVERIFY(TestSupport::waitFor([&] { return ui(*w).busyNotice->text().contains("KB"); }));
+        QVERIFY(stop->isVisible());
+        if (escape) {
+            QTest::keyClick(w.get(), Qt::Key_Escape);
+        } else {
+            QVERIFY(stop->isEnabled());
+            stop->click();
+        }
+        QVERIFY(w->exchange().isIdle());
+        QVERIFY(!w->exchange().isPortOpen());
+        waitIdle(100);
+        QVERIFY(stop->isHidden());
+        const QList<QStringList> rows = gridRows();
+        QVERIFY(!rows.isEmpty());
+        QVERIFY(rows.size() < 2000);
+        QCOMPARE(dialogs->last().caption, QString("提示"));
+        QVERIFY2(dialogs->last().text.startsWith("下载已停止！"), qPrintable(dialogs->last().text));
+    }
+
+    void stopEndsACommand() {
+        Sim::Options o;
+        o.instrument = Sim::Instrument::RecordingBox;
+        o.fault = Sim::Fault::Silence;
+        open(o);
+        ui(*w).readClockAction->trigger();
+        QVERIFY(!w->exchange().isIdle());
+        QTRY_VERIFY(w->exchange().isWaitingForAnswer());
+        w->findChild<QPushButton*>("StopButton")->click();
+        waitIdle(100);
+        QCOMPARE(dialogs->last().text, QString("操作已停止，记录盒可能没有执行该命令。"));
     }
 
     void progressShowsBytesArrived() {
@@ -446,6 +499,12 @@ private slots:
         const auto got = withoutIndex(gridRows());
         QVERIFY(got.size() == expected.size() - 1 || got.size() == expected.size());
         QCOMPARE(got, expected.mid(expected.size() - got.size()));
+        // Said on the status bar, not in one more box.
+        const QString note = w->findChild<QLabel*>("StatusPanel4")->text();
+        QVERIFY2(note.contains(
+                     QString("%1条读数因校验或格式错误未显示").arg(expected.size() - got.size())),
+                 qPrintable(note));
+        QVERIFY2(note.contains("1个字段校验错误"), qPrintable(note));
     }
 
     void answerWithoutDollar_data() {
@@ -584,13 +643,33 @@ private slots:
             QCOMPARE(bytesOf(sim->received()), QByteArray("#00000000G\xC7!"));
     }
 
+    // The clear question warns until the box's readings have been saved in this run.
+    void clearQuestionWarnsUntilBoxReadingsAreSaved() {
+        Sim::Options o;
+        o.instrument = Sim::Instrument::RecordingBox;
+        o.records = 5;
+        open(o);
+        choose(kBox);
+        ui(*w).downloadButton->click();
+        waitIdle();
+        dialogs->answer(Dialogs::Answer::No);
+        ui(*w).clearBoxAction->trigger();
+        QCOMPARE(dialogs->last().text, kClearQuestion + kNothingSavedLine);
+        ui(*w).saveAction->trigger();
+        QCOMPARE(dialogs->last().text, QString("数据保存完毕!"));
+        dialogs->answer(Dialogs::Answer::No);
+        ui(*w).clearBoxAction->trigger();
+        QCOMPARE(dialogs->last().text, kClearQuestion);
+        QVERIFY(sim->received().size() < 20); // only the download's command went out
+    }
+
     void clearRefusedSendsNothing() {
         Sim::Options o;
         o.instrument = Sim::Instrument::RecordingBox;
         open(o);
         dialogs->answer(Dialogs::Answer::No);
         ui(*w).clearBoxAction->trigger();
-        QCOMPARE(dialogs->last().text, QString("清除后记录盒内的数据将无法恢复，是否确认清除？"));
+        QCOMPARE(dialogs->last().text, kClearQuestion + kNothingSavedLine);
         QCOMPARE(dialogs->last().icon, Dialogs::Icon::Warning);
         QTest::qWait(50);
         QVERIFY(sim->received().empty());

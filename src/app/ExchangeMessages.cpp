@@ -45,6 +45,12 @@ Message messageFor(const Link::Report& report) {
         return {QStringLiteral("记录盒内数据清除成功!"), success};
     case Outcome::BoxClearFailed:
         return {QStringLiteral("记录盒内数据清除失败，请重试！"), failure};
+    case Outcome::DownloadStopped:
+        return {QStringLiteral("下载已停止！已收到的%1 KB数据已解码显示在表格中。")
+                    .arg(double(report.receivedBytes) / 1024.0, 0, 'f', 1),
+                notice};
+    case Outcome::CommandStopped:
+        return {QStringLiteral("操作已停止，记录盒可能没有执行该命令。"), notice};
     }
     return {};
 }

@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QToolBar>
@@ -95,12 +96,23 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
     busyNotice->setStyleSheet("QLabel { background: rgb(166, 202, 240); color: black; "
                               "border: 1px solid rgb(90, 120, 160); }");
     busyNotice->hide();
+    // A line that never falls quiet (noise, a wrong instrument) would otherwise hold the
+    // window for as long as it talks.
+    stopButton = new QPushButton(QStringLiteral("停止 (Esc)"), central);
+    stopButton->setObjectName(QStringLiteral("StopButton"));
+    stopButton->setFixedSize(120, 30);
+    stopButton->hide();
+    connect(stopButton, &QPushButton::clicked, this, &MainWindow::onStop);
+    stopShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    stopShortcut->setEnabled(false);
+    connect(stopShortcut, &QShortcut::activated, this, &MainWindow::onStop);
     buildStatusBar();
     exchange_ = std::make_unique<Exchange>(*this);
     initialise();
 }
 
 MainWindow::~MainWindow() {
+    setBusyCursor(false);
     // Closing the window moves the focus out of an editable box, which reports a
     // "change" after this object's members are gone; the rules must not run then.
     for (QComboBox* box : {instrumentBox, dataTypeBox, probeBox}) {
@@ -231,7 +243,9 @@ void MainWindow::onSave() {
         hideNotice();
         setControlsEnabled(true);
     };
-    GridSave(*db_, hooks).save(downloadGrid->grid(), gridTable_);
+    const GridSave::Outcome out = GridSave(*db_, hooks).save(downloadGrid->grid(), gridTable_);
+    if (out.result == GridSave::Outcome::Result::Saved && gridFromBox_)
+        boxSavedThisRun_ = true;
 }
 
 void MainWindow::onProcess() {
@@ -278,6 +292,19 @@ void MainWindow::showNotice(const QString& text) {
 
 void MainWindow::hideNotice() {
     busyNotice->hide();
+    stopButton->hide();
+    stopShortcut->setEnabled(false);
+}
+
+void MainWindow::showStop() {
+    placeNotice();
+    stopButton->show();
+    stopButton->raise();
+    stopShortcut->setEnabled(true);
+}
+
+void MainWindow::onStop() {
+    exchange().stop();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -286,11 +313,13 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::placeNotice() {
-    if (!busyNotice || !downloadGrid)
+    if (!busyNotice || !downloadGrid || !stopButton)
         return;
     const QRect g = downloadGrid->geometry();
     busyNotice->move(g.center().x() - busyNotice->width() / 2,
                      g.center().y() - busyNotice->height() / 2);
+    stopButton->move(g.center().x() - stopButton->width() / 2,
+                     busyNotice->y() + busyNotice->height() + 6);
 }
 
 void MainWindow::buildMenuAndToolBar() {
@@ -492,4 +521,7 @@ void MainWindow::buildStatusBar() {
         statusPanels[i]->setMinimumWidth(widths[i]);
         statusBar()->addWidget(statusPanels[i]);
     }
+    downloadNote = new QLabel(this);
+    downloadNote->setObjectName(QStringLiteral("StatusPanel4"));
+    statusBar()->addWidget(downloadNote, 1);
 }

@@ -15,6 +15,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QShortcut;
 class QToolBar;
 class QWidget;
 class Database;
@@ -54,6 +55,7 @@ private slots:
     void onReadBoxClock();
     void onSetBoxClock();
     void onClearBox();
+    void onStop();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -63,6 +65,8 @@ private:
     // Long operations show their progress text here.
     void showNotice(const QString& text);
     void hideNotice();
+    // The stop button under the notice, and Esc, while an exchange runs.
+    void showStop();
     // Controls; each carries its object name for lookups by tests and tools.
     QToolBar* toolBar = nullptr;
     QAction* saveTool = nullptr;
@@ -105,7 +109,11 @@ private:
     QAction* gridExportAction = nullptr; // pop-up "生成Excel"
     QAction* blankRowAction = nullptr;   // pop-up "删除该行"
     QLabel* busyNotice = nullptr;
+    QPushButton* stopButton = nullptr;
+    QShortcut* stopShortcut = nullptr;
     QLabel* statusPanels[3] = {};
+    // What the last download left out, if anything.
+    QLabel* downloadNote = nullptr;
 
     // ExchangeHost: how an exchange shows itself in this window.
     void exchangeBusy(int kind) override;
@@ -142,6 +150,10 @@ private:
     QString requestedCount_;
     // The table the grid's rows belong to, set with the grid's layout.
     Decode::GridTable gridTable_ = Decode::GridTable::Sensors;
+    bool gridFromBox_ = false;
+    // Whether readings of the recording box were saved since the program started: the
+    // clear question warns when they were not.
+    bool boxSavedThisRun_ = false;
     bool busyCursor_ = false;
     bool shown_ = false;
     bool settingsFailureShown_ = false;

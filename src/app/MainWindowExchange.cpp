@@ -60,6 +60,7 @@ void MainWindow::onDownload() {
         const Decode::GridLayout& layout = Decode::gridLayoutFor(kind, probeBox->currentText());
         downloadGrid->setLayout(layout.titles, layout.widths);
         gridTable_ = layout.table;
+        gridFromBox_ = kind == Exchange::RecordingBox;
     }
     startDownload(kind);
 }
@@ -102,8 +103,11 @@ void MainWindow::onSetBoxClock() {
 }
 
 void MainWindow::onClearBox() {
-    if (Dialogs::get().message(QStringLiteral("清除后记录盒内的数据将无法恢复，是否确认清除？"),
-                               QStringLiteral("警告"), Dialogs::Buttons::YesNo,
+    QString question = QStringLiteral("清除后记录盒内的数据将无法恢复，是否确认清除？");
+    if (!boxSavedThisRun_)
+        question +=
+            QStringLiteral("\n本次运行还没有保存过记录盒的数据，建议先下载并保存后再清除。");
+    if (Dialogs::get().message(question, QStringLiteral("警告"), Dialogs::Buttons::YesNo,
                                Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
         return;
     setBusyCursor(true);
@@ -125,6 +129,7 @@ void MainWindow::exchangeBusy(int kind) {
     // grid that is being filled.
     setControlsEnabled(false);
     showNotice(ExchangeMessages::waitText(kind));
+    showStop();
 }
 
 void MainWindow::downloadSending() {
@@ -149,6 +154,14 @@ Decode::DownloadContext MainWindow::downloadContext() {
 
 void MainWindow::showRows(const Decode::Result& result) {
     downloadGrid->grid().setDataRows(result.rows);
+    // Said where the user looks next, without one more box to dismiss.
+    QString note;
+    if (result.readingsLeftOut > 0 || result.checkFailures > 0)
+        note = QStringLiteral("记录盒数据：%1条读数因校验或格式错误未显示，%2个字段校验错误"
+                              "（读数中显示为“--”）")
+                   .arg(result.readingsLeftOut)
+                   .arg(result.checkFailures);
+    downloadNote->setText(note);
 }
 
 void MainWindow::exchangeIdle() {

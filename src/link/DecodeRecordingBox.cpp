@@ -73,12 +73,16 @@ Result decodeRecordingBoxFields(const QStringList& fields, const AliasMap& senso
     qsizetype i = 0;
     while (i <= last) {
         if (!beginsWithT(fields[i])) {
-            ++i;
+            // Fields that belong to no reading: a reading whose time did not arrive intact.
+            ++result.readingsLeftOut;
+            while (i <= last && !beginsWithT(fields[i]))
+                ++i;
             continue;
         }
         if (!(i + 6 >= last || beginsWithT(fields[i + 6]))) {
             // Out of step: resume at the next reading start.
             ++result.answerErrors;
+            ++result.readingsLeftOut;
             qsizetype next = i + 1;
             while (next <= last && !beginsWithT(fields[next]))
                 ++next;
@@ -93,6 +97,7 @@ Result decodeRecordingBoxFields(const QStringList& fields, const AliasMap& senso
             value1 ? valueText(field(i + 4), t, true) : std::nullopt;
         if (!value2) {
             ++result.answerErrors;
+            ++result.readingsLeftOut;
             i += 6;
             continue;
         }
@@ -126,6 +131,7 @@ Result decodeRecordingBoxAnswer(QByteArrayView answer, const AliasMap& sensorAli
         return result;
     }
     Result result = decodeRecordingBoxFields(split.fields, sensorAliases, types);
+    result.checkFailures = split.errorCount;
     result.answerErrors += split.errorCount;
     return result;
 }

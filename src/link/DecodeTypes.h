@@ -27,8 +27,12 @@ inline constexpr qsizetype kCommandBufferCapacity = 128;
 inline constexpr qsizetype kCommandFieldCapacity = 64;
 
 struct Result {
-    Rows rows;                                   // grid rows 1..n
-    int answerErrors = 0;                        // readings whose check failed
+    Rows rows;            // grid rows 1..n
+    int answerErrors = 0; // readings whose check failed
+    // Recording-box answers: readings left out (out of step, no usable type or value),
+    // and fields whose check byte failed (shown as "--" where a reading keeps them).
+    int readingsLeftOut = 0;
+    int checkFailures = 0;
     Link::Outcome outcome = Link::Outcome::None; // told after the rows are in the grid
     // The grid's row count after the download: the rows and the title row.
     int gridRowCount() const { return int(rows.size()) + 1; }

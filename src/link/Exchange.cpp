@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <cstdlib>
+#include <utility>
 
 Exchange::Exchange(ExchangeHost& host, QObject* parent) : QObject(parent), host_(host) {
     quietTimer_.setSingleShot(true);
@@ -148,7 +149,24 @@ Link::Outcome Exchange::commandOutcome(Kind kind, int answerErrors) {
     return answerErrors == 0 ? Link::Outcome::BoxCleared : Link::Outcome::BoxClearFailed;
 }
 
+void Exchange::stop() {
+    if (kind_ == Idle)
+        return;
+    settleTimer_.stop();
+    if (kind_ >= Surveys && kind_ <= RecordingBox) {
+        stopping_ = true;
+        onLineQuiet();
+        return;
+    }
+    quietTimer_.stop();
+    noAnswerTimer_.stop();
+    port_.closePort();
+    end();
+    host_.showReport({Link::Outcome::CommandStopped});
+}
+
 void Exchange::onLineQuiet() {
+    const bool stopped = std::exchange(stopping_, false);
     quietTimer_.stop();
     noAnswerTimer_.stop();
     port_.closePort();
@@ -161,6 +179,10 @@ void Exchange::onLineQuiet() {
         answerErrorCount_ += result.answerErrors;
         host_.showRows(result);
         report.outcome = result.outcome;
+        if (stopped) {
+            report.outcome = Link::Outcome::DownloadStopped;
+            report.receivedBytes = received_.size();
+        }
     } else if (kind >= ClearBox && kind <= SetClock) {
         const Decode::TextAnswer answer = Decode::splitTextAnswer(received_, fieldCapacity_);
         answerErrorCount_ += answer.errorCount;

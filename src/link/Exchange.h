@@ -74,6 +74,10 @@ public:
     void readClock(const QString& port);
     void setClock(const QString& port, const QDateTime& time);
     void clearBox(const QString& port);
+    // Ends the running exchange at once: a download keeps what arrived, decoded as a
+    // quiet line would have it, and reports DownloadStopped; a command reports
+    // CommandStopped. Nothing happens while idle.
+    void stop();
 
     Kind kind() const { return kind_; }
     bool isIdle() const { return kind_ == Idle; }
@@ -118,4 +122,5 @@ private:
     int answerErrorCount_ = 0;
     QByteArray pendingFrame_;
     bool pendingDownload_ = false;
+    bool stopping_ = false;
 };

@@ -21,6 +21,8 @@ enum class Outcome {
     ClockSetFailed,
     BoxCleared,
     BoxClearFailed,
+    DownloadStopped, // the user stopped a download; what arrived was decoded (receivedBytes)
+    CommandStopped,  // the user stopped a recording-box command
 };
 
 struct Report {
@@ -31,6 +33,7 @@ struct Report {
     QString port;                 // PortUnavailable
     QString boxTime;              // BoxClock: "yyyy-mm-dd hh:mm:ss"
     qint64 differenceSeconds = 0; // BoxClock: from the computer's clock, never negative
+    qint64 receivedBytes = 0;     // DownloadStopped
     bool operator==(const Report&) const = default;
 };
 
