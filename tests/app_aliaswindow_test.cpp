@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <iconv.h>
 #include <memory>
 
 using Entries = QList<QPair<QString, QString>>;
@@ -39,6 +40,23 @@ QPushButton* exportButton(const AliasWindow& w) {
 namespace {
 const QString kSensors = "传感器名称";
 const QString kBoreholes = "测孔名称";
+
+// The settings file's own code page, through a converter of the test's own.
+QByteArray gbk(const QString& text) {
+    const QByteArray in = text.toUtf8();
+    QByteArray out(in.size() * 2 + 4, '\0');
+    iconv_t cd = iconv_open("GBK", "UTF-8");
+    char* src = const_cast<char*>(in.constData());
+    size_t srcLeft = size_t(in.size());
+    char* dst = out.data();
+    size_t dstLeft = size_t(out.size());
+    const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    iconv_close(cd);
+    if (r == size_t(-1))
+        qFatal("test text not representable in GBK");
+    out.resize(out.size() - qsizetype(dstLeft));
+    return out;
+}
 
 Entries numbered(const QString& prefix, int n) {
     Entries out;
@@ -88,8 +106,9 @@ class SensorNameTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(tmp.isValid());
-        // Exports go below QDir::tempPath(); keep them inside this test's folder.
-        qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+        // Exports go to the documents folder; keep them inside this test's folder.
+        qputenv("HOME", QFile::encodeName(tmp.path()));
+        qunsetenv("XDG_CONFIG_HOME");
         Clock::install([] { return QDateTime(QDate(2026, 12, 12), QTime(15, 30, 5)); });
         Spreadsheet::installOpener([this](const QString& path) {
             opened << path;
@@ -236,14 +255,67 @@ private slots:
         QVERIFY(!db->inTransaction());
     }
 
-    // More entries than the grid holds: saving keeps those it showed.
-    void saveKeepsWhatWasShown() {
+    // More entries than the grid holds: saving replaces those it showed and keeps the
+    // others, also when saving twice.
+    void saveKeepsWhatWasNotShown() {
         QVERIFY(settings->replaceSection(kSensors, numbered("S", 250)));
         auto w = open(1);
+        nameGrid(*w)->setCell(2, 1, "甲");
         saveButton(*w)->click();
-        const QStringList kept = settings->readSection(kSensors);
-        QCOMPARE(kept.size(), 199);
-        QCOMPARE(kept.last(), QString("199=S199"));
+        saveButton(*w)->click();
+        Entries expected = numbered("S", 250);
+        expected[0].second = "甲";
+        QCOMPARE(settings->entries(kSensors), expected);
+    }
+
+    // Lines the window never showed stay byte for byte: a second section of the same
+    // name and a broken header line, whose next key stays an alias without gaining a
+    // place before it.
+    void unshownLinesKept_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<Cells>("shown");
+        QTest::addColumn<bool>("clear"); // "清空" instead of an edit and "保存"
+        QTest::addColumn<QString>("after");
+
+        const QString twoSections = "[传感器名称]\r\n1=A\r\n[其它]\r\nk=v\r\n"
+                                    "[传感器名称]\r\n2=B\r\n";
+        QTest::newRow("second section, save")
+            << twoSections << Cells{{1, {"1", "A"}}} << false
+            << "[传感器名称]\r\n1=甲\r\n[其它]\r\nk=v\r\n[传感器名称]\r\n2=B\r\n";
+        QTest::newRow("second section, clear") << twoSections << Cells{{1, {"1", "A"}}} << true
+                                               << "[其它]\r\nk=v\r\n[传感器名称]\r\n2=B\r\n";
+        const QString brokenHeader = "[传感器名称]\r\n1=A\r\n[尾\r\n2=B\r\n";
+        QTest::newRow("broken header line, save")
+            << brokenHeader << Cells{{1, {"1", "A"}}, {2, {"2", "B"}}} << false
+            << "[传感器名称]\r\n1=甲\r\n2=B\r\n[尾\r\n";
+        QTest::newRow("broken header line, clear")
+            << brokenHeader << Cells{{1, {"1", "A"}}, {2, {"2", "B"}}} << true
+            << "[传感器名称]\r\n[尾\r\n";
+    }
+    void unshownLinesKept() {
+        QFETCH(QString, before);
+        QFETCH(Cells, shown);
+        QFETCH(bool, clear);
+        QFETCH(QString, after);
+        const QString path = dir->file("系统配置.ini");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(gbk(before));
+        }
+        auto w = open(1);
+        for (int r = 1; r <= 3; ++r)
+            QCOMPARE(qMakePair(nameGrid(*w)->cell(1, r), nameGrid(*w)->cell(2, r)), shown.value(r));
+        if (clear) {
+            dialogs->answer(Dialogs::Answer::Yes);
+            clearButton(*w)->click();
+        } else {
+            nameGrid(*w)->setCell(2, 1, "甲");
+            saveButton(*w)->click();
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), gbk(after));
     }
 
     // The user types into a cell and presses "保存" without leaving the cell first.

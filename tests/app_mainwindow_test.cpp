@@ -1,14 +1,17 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
+#include "common/DataFolder.h"
 #include "common/SettingsFile.h"
 #include "store/Database.h"
 #include "support/MainWindowUi.h"
 #include "support/TestSupport.h"
+#include "ui/DesktopOpener.h"
 #include "ui/SheetExport.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -359,8 +362,43 @@ private slots:
         QVERIFY(!QToolTip::isVisible());
     }
 
+    // The manual is opened when a viewer can open it, and reported otherwise.
+    void manualOpening_data() {
+        QTest::addColumn<bool>("viewerOpens");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("a viewer opens it") << true << 0;
+        QTest::newRow("nothing can open it") << false << 1;
+    }
+    void manualOpening() {
+        QFETCH(bool, viewerOpens);
+        QFETCH(int, messages);
+        // A manual beside the program for the time of the test.
+        const QString manual = DataFolder::manualPath();
+        const bool made = !QFileInfo::exists(manual);
+        if (made) {
+            QFile f(manual);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        auto w = start();
+        QStringList opened;
+        DesktopOpener::install([&](const QString& path) {
+            opened << path;
+            return viewerOpens;
+        });
+        ui(*w).manualAction->trigger();
+        DesktopOpener::install({});
+        if (made)
+            QFile::remove(manual);
+        QCOMPARE(opened, QStringList{manual});
+        QCOMPARE(int(dialogs->calls.size()), messages);
+        if (messages)
+            QCOMPARE(dialogs->last().text, QString("没安装PDF阅读器或者没有使用说明书，请检查！"));
+    }
+
     void manualMissingIsReported() {
         auto w = start();
+        if (QFileInfo::exists(DataFolder::manualPath()))
+            QSKIP("a manual was built next to the test");
         ui(*w).manualAction->trigger();
         QCOMPARE(dialogs->calls.size(), 1);
         QCOMPARE(dialogs->last().text, QString("没安装PDF阅读器或者没有使用说明书，请检查！"));

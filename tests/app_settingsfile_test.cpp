@@ -7,11 +7,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <cstring>
 #include <iconv.h>
 #include <linux/capability.h>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using Entries = QList<QPair<QString, QString>>;
@@ -433,50 +436,130 @@ private slots:
     void replaceSection_data() {
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<Entries>("entries");
+        QTest::addColumn<int>("shown"); // entries the caller showed; -1 all
         QTest::addColumn<QByteArray>("after");
 
         const Entries two{{"1", "A"}, {"2", "B"}};
-        QTest::newRow("new file") << QByteArray() << two << QByteArray("[s]\r\n1=A\r\n2=B\r\n");
+        QTest::newRow("new file") << QByteArray() << two << -1
+                                  << QByteArray("[s]\r\n1=A\r\n2=B\r\n");
         QTest::newRow("new section at the end")
-            << QByteArray("[t]\r\nb=2\r\n") << two
+            << QByteArray("[t]\r\nb=2\r\n") << two << -1
             << QByteArray("[t]\r\nb=2\r\n[s]\r\n1=A\r\n2=B\r\n");
-        QTest::newRow("in place, separating blank lines kept")
-            << QByteArray("[s]\r\nold=1\r\n; c\r\n\r\n[t]\r\nb=2\r\n") << two
-            << QByteArray("[s]\r\n1=A\r\n2=B\r\n\r\n[t]\r\nb=2\r\n");
-        QTest::newRow("later duplicates removed")
-            << QByteArray("[s]\r\nx=1\r\n[t]\r\nb=2\r\n[S]\r\ny=2\r\n") << Entries{{"1", "A"}}
-            << QByteArray("[s]\r\n1=A\r\n[t]\r\nb=2\r\n");
+        QTest::newRow("in place, comment and separating blank lines kept")
+            << QByteArray("[s]\r\nold=1\r\n; c\r\n\r\n[t]\r\nb=2\r\n") << two << -1
+            << QByteArray("[s]\r\n1=A\r\n2=B\r\n; c\r\n\r\n[t]\r\nb=2\r\n");
+        // Nobody was shown the entries of a second occurrence.
+        QTest::newRow("later duplicates kept")
+            << QByteArray("[s]\r\nx=1\r\n[t]\r\nb=2\r\n[S]\r\ny=2\r\n") << Entries{{"1", "A"}} << -1
+            << QByteArray("[s]\r\n1=A\r\n[t]\r\nb=2\r\n[S]\r\ny=2\r\n");
+        QTest::newRow("broken header line kept, the keys after it replaced")
+            << gbk(u"[s]\r\n1=A\r\n[尾\r\n2=B\r\n[t]\r\nb=2\r\n"_qs)
+            << Entries{{"1", "X"}, {"2", "Y"}} << -1
+            << gbk(u"[s]\r\n1=X\r\n2=Y\r\n[尾\r\n[t]\r\nb=2\r\n"_qs);
+        QTest::newRow("only the shown entries replaced")
+            << QByteArray("[s]\r\n1=A\r\n2=B\r\n3=C\r\n") << Entries{{"9", "Z"}} << 2
+            << QByteArray("[s]\r\n9=Z\r\n3=C\r\n");
+        QTest::newRow("none shown: new entries after the others")
+            << QByteArray("[s]\r\n3=C\r\n\r\n[t]\r\nb=2\r\n") << Entries{{"1", "A"}} << 0
+            << QByteArray("[s]\r\n3=C\r\n1=A\r\n\r\n[t]\r\nb=2\r\n");
         QTest::newRow("repeated key: first place, last value")
-            << QByteArray() << Entries{{"1", "A"}, {"2", "B"}, {" 1 ", "C"}}
+            << QByteArray() << Entries{{"1", "A"}, {"2", "B"}, {" 1 ", "C"}} << -1
             << QByteArray("[s]\r\n1=C\r\n2=B\r\n");
-        QTest::newRow("no entries erase the section") << QByteArray("[s]\r\nx=1\r\n[t]\r\nb=2\r\n")
-                                                      << Entries{} << QByteArray("[t]\r\nb=2\r\n");
-        QTest::newRow("no entries and no file") << QByteArray() << Entries{} << QByteArray();
+        QTest::newRow("no entries erase the section")
+            << QByteArray("[s]\r\nx=1\r\n[t]\r\nb=2\r\n") << Entries{} << -1
+            << QByteArray("[t]\r\nb=2\r\n");
+        QTest::newRow("no entries, a comment keeps the header")
+            << QByteArray("[s]\r\n; c\r\nx=1\r\n[t]\r\nb=2\r\n") << Entries{} << -1
+            << QByteArray("[s]\r\n; c\r\n[t]\r\nb=2\r\n");
+        QTest::newRow("no entries, a second occurrence kept")
+            << QByteArray("[s]\r\nx=1\r\n[t]\r\nb=2\r\n[s]\r\ny=2\r\n") << Entries{} << -1
+            << QByteArray("[t]\r\nb=2\r\n[s]\r\ny=2\r\n");
+        QTest::newRow("no entries and no file") << QByteArray() << Entries{} << -1 << QByteArray();
         QTest::newRow("header bytes kept")
-            << QByteArray("[ S ] ;x\r\nold=1\r\n") << Entries{{"1", "A"}}
+            << QByteArray("[ S ] ;x\r\nold=1\r\n") << Entries{{"1", "A"}} << -1
             << QByteArray("[ S ] ;x\r\n1=A\r\n");
-        QTest::newRow("LF, no final line end")
-            << QByteArray("[t]\nb=2") << Entries{{"1", "A"}} << QByteArray("[t]\nb=2\n[s]\n1=A");
+        QTest::newRow("LF, no final line end") << QByteArray("[t]\nb=2") << Entries{{"1", "A"}}
+                                               << -1 << QByteArray("[t]\nb=2\n[s]\n1=A");
         QTest::newRow("header is the last line")
-            << QByteArray("[t]\r\nb=2\r\n[s]") << Entries{{"1", "A"}}
+            << QByteArray("[t]\r\nb=2\r\n[s]") << Entries{{"1", "A"}} << -1
             << QByteArray("[t]\r\nb=2\r\n[s]\r\n1=A");
         QTest::newRow("GBK names")
-            << QByteArray() << Entries{{"3", u"右岸"_qs}} << gbk(u"[s]\r\n3=右岸\r\n"_qs);
+            << QByteArray() << Entries{{"3", u"右岸"_qs}} << -1 << gbk(u"[s]\r\n3=右岸\r\n"_qs);
     }
 
     void replaceSection() {
         QFETCH(QByteArray, before);
         QFETCH(Entries, entries);
+        QFETCH(int, shown);
         QFETCH(QByteArray, after);
         if (!before.isNull())
             writeBytes(iniPath(), before);
         SettingsFile settings(iniPath());
-        QVERIFY(settings.replaceSection("s", entries));
+        QVERIFY(settings.replaceSection("s", entries, shown));
         QVERIFY(settings.lastError().isEmpty());
         if (after.isNull())
             QVERIFY(!QFile::exists(iniPath()));
         else
             QCOMPARE(readBytes(iniPath()), after);
+    }
+
+    // What an editor is shown: entries of the first occurrence only, without
+    // comments and without a broken header line.
+    void entries() {
+        writeBytes(iniPath(), gbk(u"[s]\r\n1=A=B\r\n; c\r\n[尾\r\n 2 = 乙 \r\nbare\r\n"
+                                  u"[t]\r\nb=2\r\n[s]\r\n3=C\r\n"_qs));
+        const SettingsFile settings(iniPath());
+        QCOMPARE(settings.entries("s"), (Entries{{"1", "A=B"}, {"2", u"乙"_qs}, {"bare", ""}}));
+        QVERIFY(settings.entries("missing").isEmpty());
+    }
+
+    // A write the disk refuses part-way (full disk, file-size limit) must report failure
+    // and leave the file as it was: the write runs in a child process whose file-size
+    // limit stops it, as a full disk would.
+    void failedWriteKeepsTheFile_data() {
+        QTest::addColumn<int>("entriesBefore"); // file size grows with these
+        QTest::addColumn<int>("valueBytes");    // the value written
+        QTest::addColumn<int>("limit");         // largest file the child may write
+        QTest::addColumn<bool>("fits");
+
+        QTest::newRow("small file, no byte fits") << 1 << 100 << 0 << false;
+        QTest::newRow("small file, cut short") << 1 << 100 << 60 << false;
+        QTest::newRow("larger than a write buffer, cut at 8 KB") << 10 << 12000 << 8192 << false;
+        QTest::newRow("file of 20 KB, cut at 8 KB") << 1000 << 10 << 8192 << false;
+        QTest::newRow("room enough") << 10 << 12000 << (1 << 20) << true;
+    }
+    void failedWriteKeepsTheFile() {
+        QFETCH(int, entriesBefore);
+        QFETCH(int, valueBytes);
+        QFETCH(int, limit);
+        QFETCH(bool, fits);
+        QByteArray before("[s]\r\n");
+        for (int i = 0; i < entriesBefore; ++i)
+            before += "key" + QByteArray::number(i) + "=value" + QByteArray::number(i) + "\r\n";
+        writeBytes(iniPath(), before);
+        const QString value(valueBytes, u'v');
+
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG instead
+            const rlimit rl{rlim_t(limit), rlim_t(limit)};
+            if (::setrlimit(RLIMIT_FSIZE, &rl) != 0)
+                ::_exit(3);
+            SettingsFile settings(iniPath());
+            if (settings.writeString("s", "new", value))
+                ::_exit(0);
+            ::_exit(settings.lastError().contains(kFileName) ? 1 : 2);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), fits ? 0 : 1);
+        if (fits)
+            QCOMPARE(SettingsFile(iniPath()).readString("s", "new"), value);
+        else
+            QCOMPARE(readBytes(iniPath()), before);
+        QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{kFileName});
     }
 
     // A read-only folder or file refuses every write cleanly: false with a reason,

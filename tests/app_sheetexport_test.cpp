@@ -1,7 +1,7 @@
 #include "common/Clock.h"
+#include "support/TestSupport.h"
 #include "ui/ErrorReport.h"
 #include "ui/SheetExport.h"
-#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,9 +53,10 @@ class SheetExportTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(tmp.isValid());
-        // Exports go below QDir::tempPath(); keep them inside this test's folder.
-        qputenv("TMPDIR", QFile::encodeName(tmp.path()));
-        QCOMPARE(QDir::tempPath(), QDir(tmp.path()).canonicalPath());
+        // Exports go to the documents folder; keep them inside this test's folder.
+        qputenv("HOME", QFile::encodeName(tmp.path()));
+        qunsetenv("XDG_CONFIG_HOME");
+        QCOMPARE(Spreadsheet::exportFolder(), tmp.path() + "/Documents/仪器数据导出");
         Clock::install([] { return QDateTime(QDate(2026, 12, 12), QTime(15, 30, 5)); });
         Spreadsheet::installOpener([this](const QString& path) {
             opened << path;
@@ -361,26 +362,26 @@ private slots:
         QFile::remove(Spreadsheet::exportFolder());
     }
 
-    // Exports in the same second must not replace a workbook that may still be open.
-    // Workbooks left from earlier exports go after a week; anything else stays.
-    void exportRemovesWeekOldWorkbooks() {
+    // A workbook the user saved in the spreadsheet program is the user's work: no
+    // export removes anything, however old.
+    void exportKeepsOldWorkbooks() {
         QDir().mkpath(Spreadsheet::exportFolder());
-        auto make = [](const QString& name, QDateTime written) {
-            QFile f(Spreadsheet::exportFolder() + '/' + name);
+        const QString old = Spreadsheet::exportFolder() + "/下载数据_2020-01-01_080000.xlsx";
+        {
+            QFile f(old);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            QVERIFY(f.setFileTime(written, QFileDevice::FileModificationTime));
-        };
-        const QDateTime now = Clock::now();
-        make("old.xlsx", now.addDays(-8));
-        make("recent.xlsx", now.addDays(-6));
-        make("old-notes.txt", now.addDays(-30));
+            QVERIFY(f.write("saved by the user") > 0);
+            QVERIFY(f.setFileTime(Clock::now().addYears(-3), QFileDevice::FileModificationTime));
+        }
         QVERIFY(!exportToSpreadsheet(downloadGridExport({{"序号"}})).isEmpty());
-        const QStringList left = QDir(Spreadsheet::exportFolder()).entryList(QDir::Files);
-        QVERIFY(!left.contains("old.xlsx"));
-        QVERIFY(left.contains("recent.xlsx"));
-        QVERIFY(left.contains("old-notes.txt"));
+        QVERIFY(!exportToSpreadsheet(downloadGridExport({{"序号"}})).isEmpty());
+        QFile f(old);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("saved by the user"));
+        QCOMPARE(QDir(Spreadsheet::exportFolder()).entryList(QDir::Files).size(), 3);
     }
 
+    // Exports in the same second must not replace a workbook that may still be open.
     void workbookNames() {
         QDir().mkpath(Spreadsheet::exportFolder());
         const QString first = Spreadsheet::newWorkbookPath(" 结果/原始:数据 ");

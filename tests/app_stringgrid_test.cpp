@@ -1,6 +1,11 @@
 #include "ui/StringGrid.h"
 
+#include "support/TestSupport.h"
+
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QtTest>
 
 // The grid is addressed by (column, row) with row 0 as titles; the model behind
@@ -84,6 +89,67 @@ private slots:
         g.scrollToBottom();
         QCOMPARE(g.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
         QCOMPARE(g.cell(0, 60000), QString("60000"));
+    }
+
+    // The given widths are where columns start; the user widens one by dragging its
+    // border in the title row, and the program may set it too.
+    void columnsWidenByApiAndByDrag() {
+        StringGrid g;
+        g.setLayout({"序号", "时间", "值"}, {40, 70, 60});
+        g.resize(400, 200);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        QHeaderView* header = g.horizontalHeader();
+        QCOMPARE(g.colWidth(1), 70);
+        QCOMPARE(header->sectionResizeMode(1), QHeaderView::Interactive);
+
+        g.setColWidth(2, 90);
+        QCOMPARE(g.colWidth(2), 90);
+
+        const QPoint border(header->sectionViewportPosition(1) + header->sectionSize(1) - 1,
+                            header->height() / 2);
+        const QPoint to = border + QPoint(60, 0);
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, border);
+        QMouseEvent move(QEvent::MouseMove, to, header->viewport()->mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &move);
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, to);
+        QCOMPARE(g.colWidth(1), 130);
+        QCOMPARE(g.colWidth(0), 40);
+        QCOMPARE(g.colWidth(2), 90);
+    }
+
+    // A cut cell shows its full text as its tooltip; a cell that fits shows none.
+    void cutCellsShowTheirTextAsTooltip_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("tooltip");
+        QTest::newRow("time cut at 70 px") << "2025-04-01 12:30:00" << 70 << true;
+        QTest::newRow("time widened to fit") << "2025-04-01 12:30:00" << 300 << false;
+        QTest::newRow("short number") << "12" << 70 << false;
+        QTest::newRow("empty cell") << "" << 20 << false;
+    }
+    void cutCellsShowTheirTextAsTooltip() {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(bool, tooltip);
+        StringGrid g;
+        g.setLayout({"序号", "时间"}, {40, width});
+        g.setGridRowCount(3);
+        g.setCell(1, 1, text);
+        g.resize(500, 200);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        QToolTip::hideText();
+        QVERIFY(TestSupport::waitFor([] { return !QToolTip::isVisible(); }));
+
+        QCOMPARE(g.isCut(1, 1), tooltip);
+        const QPoint at = g.visualRect(g.model()->index(0, 1)).center();
+        QHelpEvent help(QEvent::ToolTip, at, g.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(g.viewport(), &help);
+        QCOMPARE(QToolTip::isVisible(), tooltip);
+        if (tooltip)
+            QCOMPARE(QToolTip::text(), text);
     }
 };
 

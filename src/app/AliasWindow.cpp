@@ -1,6 +1,7 @@
 #include "AliasWindow.h"
 
 #include "common/SettingsFile.h"
+#include "common/Text.h"
 #include "store/Database.h"
 #include "store/DbError.h"
 #include "store/Statement.h"
@@ -11,6 +12,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace {
@@ -19,17 +21,12 @@ const QString kBoreholeSection = QStringLiteral("测孔名称");
 const QString kNotice = QStringLiteral("提示信息");
 const QString kSettingsError = QStringLiteral("错误提示");
 
-// "key=value" entries as readSection gives them, split at the first equals sign.
-QList<QPair<QString, QString>> splitEntries(const QStringList& lines) {
-    QList<QPair<QString, QString>> out;
-    for (const QString& line : lines) {
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0)
-            out.append({line, QString()});
-        else
-            out.append({line.left(eq), line.mid(eq + 1)});
-    }
-    return out;
+// Keys as the settings file writes them: a key typed twice is one entry.
+qsizetype distinctKeys(const QList<QPair<QString, QString>>& entries) {
+    QSet<QString> keys;
+    for (const auto& entry : entries)
+        keys.insert(Text::foldKey(entry.first));
+    return keys.size();
 }
 } // namespace
 
@@ -102,8 +99,9 @@ void AliasWindow::showEvent(QShowEvent* event) {
 void AliasWindow::loadSection() {
     setWindowTitle(sensorMode() ? QStringLiteral("传感器名称设置")
                                 : QStringLiteral("测孔名称设置"));
-    const QList<QPair<QString, QString>> entries = splitEntries(settings_.readSection(section()));
-    for (int i = 0; i < int(entries.size()) && i + 1 < nameGrid->gridRowCount(); ++i) {
+    const QList<QPair<QString, QString>> entries = settings_.entries(section());
+    shownEntries_ = std::min<qsizetype>(entries.size(), nameGrid->gridRowCount() - 1);
+    for (int i = 0; i < shownEntries_; ++i) {
         nameGrid->setCell(1, i + 1, entries[i].first);
         nameGrid->setCell(2, i + 1, entries[i].second);
     }
@@ -119,20 +117,22 @@ void AliasWindow::onSave() {
     }
 
     if (sensorMode()) {
-        if (!settings_.replaceSection(section(), entries)) {
+        if (!settings_.replaceSection(section(), entries, shownEntries_)) {
             Dialogs::get().error(settings_.lastError(), kSettingsError);
             return;
         }
     } else if (!saveBoreholes(entries)) {
         return;
     }
+    // The grid now shows what was written; a second save replaces that.
+    shownEntries_ = distinctKeys(entries);
     Dialogs::get().info(QStringLiteral("保存完毕!"), kNotice);
 }
 
 bool AliasWindow::saveBoreholes(const QList<QPair<QString, QString>>& entries) {
     // ma is rewritten inside a transaction that commits only once the section is written
     // too, so the processing window's groupings and the names shown never disagree.
-    const QList<QPair<QString, QString>> before = splitEntries(settings_.readSection(section()));
+    const QList<QPair<QString, QString>> before = settings_.entries(section());
     try {
         Transaction tx(db_);
         db_.ExecSQL1(QStringLiteral("delete from ma"));
@@ -144,7 +144,7 @@ bool AliasWindow::saveBoreholes(const QList<QPair<QString, QString>>& entries) {
             if (!dup.hasRow({name, number}))
                 ins.exec({name, number});
 
-        if (!settings_.replaceSection(section(), entries)) {
+        if (!settings_.replaceSection(section(), entries, shownEntries_)) {
             const QString error = settings_.lastError();
             tx.rollback();
             Dialogs::get().error(error, kSettingsError);
@@ -170,10 +170,12 @@ void AliasWindow::onClear() {
     if (!Dialogs::get().ask(QStringLiteral("是否确认清除") + section() + QStringLiteral("的设置?"),
                             kNotice))
         return;
-    if (!settings_.eraseSection(section())) {
+    // Only what the grid showed is cleared: entries it could not show stay.
+    if (!settings_.replaceSection(section(), {}, shownEntries_)) {
         Dialogs::get().error(settings_.lastError(), kSettingsError);
         return;
     }
+    shownEntries_ = 0;
     for (int r = 1; r < nameGrid->gridRowCount(); ++r) {
         nameGrid->setCell(1, r, QString());
         nameGrid->setCell(2, r, QString());

@@ -51,4 +51,7 @@ private:
     Database& db_;
     SettingsFile& settings_;
     bool shown_ = false;
+    // How many leading entries of the section the grid holds: a save or clear
+    // replaces those and leaves every other line of the file alone.
+    qsizetype shownEntries_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "query/ResultQueryWindow.h"
 #include "sensorquery/SensorQueryWindow.h"
 #include "store/Database.h"
+#include "ui/DesktopOpener.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorReport.h"
 #include "ui/SheetExport.h"
@@ -19,7 +20,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -34,7 +34,6 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -222,7 +221,7 @@ void MainWindow::onAbout() {
 
 void MainWindow::onManual() {
     const QString manual = DataFolder::manualPath();
-    if (!QFileInfo::exists(manual) || !QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
+    if (!QFileInfo::exists(manual) || !DesktopOpener::open(manual))
         Dialogs::get().error(QStringLiteral("没安装PDF阅读器或者没有使用说明书，请检查！"),
                              QStringLiteral("错误提示"));
 }

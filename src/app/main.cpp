@@ -3,12 +3,14 @@
 #include "common/DataFolder.h"
 #include "common/SettingsFile.h"
 #include "store/Database.h"
+#include "ui/Translations.h"
 
 #include <QTimer>
 #include <cstdio>
 
 int main(int argc, char** argv) {
     Application app(argc, argv);
+    installChineseTranslations(app);
     MainWindow window;
     window.show();
     // Not a user option: lets a test start the real binary where nobody can click, and

@@ -4,17 +4,18 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QSysInfo>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <iconv.h>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -169,6 +170,12 @@ Parsed classify(const QString& text) {
     return p;
 }
 
+// An entry the user can edit as key and value. A line that opens with "[" but is no
+// header ("[尾") is somebody's broken section line: it is neither shown nor replaced.
+bool editableEntry(const Parsed& p) {
+    return p.kind == Kind::Entry && !p.name.startsWith(u'[');
+}
+
 struct Document {
     QByteArray bom;
     Codec codec = Codec::Gbk;
@@ -274,6 +281,58 @@ bool load(const QString& path, Document& doc, bool& exists, QString& error) {
     return true;
 }
 
+// Writes every byte and forces it to the disk before the new file takes the old
+// one's name: a full disk or a size limit fails here, with the user's file untouched.
+// (QSaveFile buffers small writes and has reported a commit as done after its last
+// write failed, leaving an empty or cut file.)
+bool writeReplacing(const QString& target, const QByteArray& bytes, int& err) {
+    const QFileInfo info(target);
+    QByteArray temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") +
+                                        info.fileName() + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+        return false;
+    }
+    auto fail = [&](int e) {
+        err = e;
+        ::unlink(temp.constData());
+        return false;
+    };
+    struct stat st {};
+    if (::stat(QFile::encodeName(target).constData(), &st) == 0) {
+        ::fchmod(fd, st.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    const char* p = bytes.constData();
+    size_t left = size_t(bytes.size());
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int e = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            return fail(e);
+        }
+        p += n;
+        left -= size_t(n);
+    }
+    if (::fsync(fd) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return fail(e);
+    }
+    if (::close(fd) != 0)
+        return fail(errno);
+    if (::rename(temp.constData(), QFile::encodeName(target).constData()) != 0)
+        return fail(errno);
+    return true;
+}
+
 bool save(const QString& path, const QByteArray& bytes, bool exists, QString& error) {
     const QString prefix = QStringLiteral("无法写入设置文件“%1”：").arg(path);
     // Replacing a read-only file by renaming over it would succeed on this
@@ -287,18 +346,11 @@ bool save(const QString& path, const QByteArray& bytes, bool exists, QString& er
         }
         ::close(fd);
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        error = prefix + f.errorString();
-        return false;
-    }
-    if (f.write(bytes) != bytes.size()) {
-        error = prefix + f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        error = prefix + f.errorString();
+    // A link to the file stays a link; the file it names is replaced.
+    const QString target = exists ? QFileInfo(path).canonicalFilePath() : path;
+    int err = 0;
+    if (!writeReplacing(target.isEmpty() ? path : target, bytes, err)) {
+        error = prefix + systemReason(err) + QStringLiteral("，文件保持原样");
         return false;
     }
     return true;
@@ -338,13 +390,6 @@ qsizetype afterLastNonBlank(const Document& doc, const Range& r) {
         if (doc.parsed[i].kind != Kind::Blank)
             return i + 1;
     return r.header + 1;
-}
-
-int rangeOf(const QList<Range>& ranges, qsizetype line) {
-    for (int i = 0; i < ranges.size(); ++i)
-        if (line >= ranges[i].header && line < ranges[i].end)
-            return i;
-    return -1;
 }
 
 // Line ends after an edit: a line that has followers needs one; lines we appended
@@ -510,6 +555,19 @@ QStringList SettingsFile::readSection(const QString& section) const {
     return out;
 }
 
+QList<QPair<QString, QString>> SettingsFile::entries(const QString& section) const {
+    m_lastError.clear();
+    Document doc;
+    Range range{};
+    if (!firstSection(m_path, section, doc, range, m_lastError))
+        return {};
+    QList<QPair<QString, QString>> out;
+    for (qsizetype i = range.header + 1; i < range.end; ++i)
+        if (const Parsed& p = doc.parsed[i]; editableEntry(p))
+            out.append({p.name, p.value});
+    return out;
+}
+
 QHash<QString, QString> SettingsFile::sectionMap(const QString& section) const {
     m_lastError.clear();
     Document doc;
@@ -582,7 +640,7 @@ bool SettingsFile::eraseSection(const QString& section) {
 }
 
 bool SettingsFile::replaceSection(const QString& section,
-                                  const QList<QPair<QString, QString>>& entries) {
+                                  const QList<QPair<QString, QString>>& entries, qsizetype shown) {
     m_lastError.clear();
     const QString s = trimBlanks(section);
     if (!checkSection(s, m_lastError))
@@ -605,31 +663,45 @@ bool SettingsFile::replaceSection(const QString& section,
     }
     return rewrite(m_path, m_lastError, [&](Document& doc, QString& error) {
         const QList<Range> ranges = sectionRanges(doc, s);
-        if (merged.isEmpty()) {
-            eraseRanges(doc, ranges);
-            return true;
-        }
-        auto fresh = freshSection(s, merged, doc, error);
-        if (!fresh)
-            return false;
         if (ranges.isEmpty()) {
+            if (merged.isEmpty())
+                return true;
+            const auto fresh = freshSection(s, merged, doc, error);
+            if (!fresh)
+                return false;
             doc.lines.append(*fresh);
             return true;
         }
-        // The first occurrence keeps its header line and the blank lines that end it;
-        // its other lines and every later occurrence go.
+        // Only the entries the caller was shown go; comments, broken lines, the
+        // entries after the shown ones and later occurrences stay byte for byte.
         const Range first = ranges.first();
-        const qsizetype blanksFrom = afterLastNonBlank(doc, first);
+        QList<qsizetype> replaced;
+        bool othersLeft = false;
+        for (qsizetype i = first.header + 1; i < first.end; ++i) {
+            if (editableEntry(doc.parsed[i]) && (shown < 0 || replaced.size() < shown))
+                replaced.append(i);
+            else if (doc.parsed[i].kind != Kind::Blank)
+                othersLeft = true;
+        }
+        if (merged.isEmpty() && !othersLeft) {
+            eraseRanges(doc, {first});
+            return true;
+        }
+        QList<Line> fresh;
+        if (!merged.isEmpty()) {
+            const auto lines = freshSection(s, merged, doc, error);
+            if (!lines)
+                return false;
+            fresh = lines->mid(1);
+        }
+        const qsizetype at = replaced.isEmpty() ? afterLastNonBlank(doc, first) : replaced.first();
         QList<Line> out;
-        out.reserve(doc.lines.size() + fresh->size());
-        for (qsizetype i = 0; i < doc.lines.size(); ++i) {
-            const int r = rangeOf(ranges, i);
-            if (i == first.header) {
+        out.reserve(doc.lines.size() + fresh.size());
+        for (qsizetype i = 0; i <= doc.lines.size(); ++i) {
+            if (i == at)
+                out.append(fresh);
+            if (i < doc.lines.size() && !replaced.contains(i))
                 out.append(doc.lines[i]);
-                out.append(fresh->mid(1));
-            } else if (r == 0 ? i >= blanksFrom : r < 0) {
-                out.append(doc.lines[i]);
-            }
         }
         doc.lines = std::move(out);
         return true;

@@ -4,7 +4,8 @@
 //
 // Every call reads the file afresh (it is small and other windows write it too);
 // every write replaces the whole file atomically, so a crash or a full disk never
-// leaves it half written. Lines that an operation does not change are written back
+// leaves it half written: a write that fails (full disk, size limit) says so and the
+// file stays exactly as it was. Lines that an operation does not change are written back
 // byte for byte: the user's comments, junk, invalid bytes and line endings survive.
 //
 // Names of sections and keys compare without regard to ASCII case and are trimmed
@@ -51,12 +52,21 @@ public:
     // section is not an error and creates nothing.
     bool eraseSection(const QString& section);
 
-    // Erases the section and writes the entries into it in one atomic file write,
-    // with the result of eraseSection() followed by writeString() per entry: a key
-    // given twice keeps its first place and its last value. The section stays where
-    // its first occurrence stood (at the end of the file when new); with no entries
-    // it is erased. Nothing is written unless every entry can be stored.
-    bool replaceSection(const QString& section, const QList<QPair<QString, QString>>& entries);
+    // The entries of the section's first occurrence that a user can edit, in file
+    // order, as (key, value); a line without "=" has an empty value. Comments and
+    // broken header lines ("[尾") are left out.
+    QList<QPair<QString, QString>> entries(const QString& section) const;
+
+    // Replaces the entries a caller showed with the given ones, in one atomic file
+    // write: the first `shown` entries of entries(section) (all of them when
+    // negative) go, and the new ones take the place of the first that went (after
+    // the section's last non-blank line when none went; a new section at the end of
+    // the file). Everything else stays byte for byte: comments, broken lines, entries
+    // beyond the shown ones and later occurrences of the section. A key given twice
+    // keeps its first place and its last value. A first occurrence left with nothing
+    // but blank lines is removed. Nothing is written unless every entry can be stored.
+    bool replaceSection(const QString& section, const QList<QPair<QString, QString>>& entries,
+                        qsizetype shown = -1);
 
     // Why the last operation failed; empty after a success.
     QString lastError() const;

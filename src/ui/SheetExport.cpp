@@ -2,15 +2,15 @@
 
 #include "common/Clock.h"
 #include "common/NumberText.h"
+#include "ui/DesktopOpener.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorReport.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QUrl>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <charconv>
@@ -25,15 +25,6 @@
 namespace {
 
 const QString kStartFailed = QStringLiteral("初始化EXCEL错误，可能没有安装EXCEL！");
-
-std::function<bool(const QString&)>& opener() {
-    static std::function<bool(const QString&)> installed;
-    return installed;
-}
-
-bool openWithDesktop(const QString& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
 
 // The writer prints numbers and column widths with printf, which follows the numeric
 // locale; a decimal comma would corrupt the workbook. Switch this thread to the C
@@ -236,7 +227,12 @@ QString Spreadsheet::write(const SheetExport& e, const QString& path) {
 }
 
 QString Spreadsheet::exportFolder() {
-    return QDir::tempPath() + QStringLiteral("/仪器数据导出");
+    // Not the temporary folder: a spreadsheet's plain Save writes back into this file,
+    // so it is the user's work from then on and must stay where documents stay.
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::homePath();
+    return documents + QStringLiteral("/仪器数据导出");
 }
 
 QString Spreadsheet::newWorkbookPath(const QString& title) {
@@ -256,30 +252,18 @@ QString Spreadsheet::newWorkbookPath(const QString& title) {
 }
 
 void Spreadsheet::installOpener(std::function<bool(const QString&)> replacement) {
-    opener() = std::move(replacement);
-}
-
-void Spreadsheet::removeOldWorkbooks(int keepDays) {
-    // A full download is several megabytes; the user saves what matters from the
-    // spreadsheet application, so workbooks left here a week are clutter.
-    const QDateTime limit = Clock::now().addDays(-keepDays);
-    QDir folder(exportFolder());
-    for (const QFileInfo& f : folder.entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files))
-        if (f.lastModified() < limit)
-            QFile::remove(f.absoluteFilePath());
+    DesktopOpener::install(std::move(replacement));
 }
 
 QString exportToSpreadsheet(const SheetExport& e) {
     QDir().mkpath(Spreadsheet::exportFolder());
-    Spreadsheet::removeOldWorkbooks();
     const QString path = Spreadsheet::newWorkbookPath(e.title);
     const QString error = Spreadsheet::write(e, path);
     if (!error.isEmpty()) {
         ErrorReport::show(error + u'\n' + QDir::toNativeSeparators(path));
         return {};
     }
-    const bool opened = opener() ? opener()(path) : openWithDesktop(path);
-    if (!opened)
+    if (!DesktopOpener::open(path))
         Dialogs::get().error(kStartFailed + u'\n' + QDir::toNativeSeparators(path),
                              QStringLiteral("Error"));
     return path;

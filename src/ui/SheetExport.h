@@ -1,8 +1,9 @@
 #pragma once
 // The one spreadsheet exporter of the application. Every table the user can export
 // (download grid, alias names, results, raw readings, sensor data) is described as a
-// SheetExport, written as a real .xlsx workbook into a temporary folder and handed to
-// the desktop's spreadsheet application, where the user inspects, edits and saves it.
+// SheetExport, written as a real .xlsx workbook into the user's documents folder and
+// handed to the desktop's spreadsheet application, where the user inspects, edits and
+// saves it. Workbooks are never deleted: once saved there they are the user's work.
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -58,15 +59,13 @@ QString write(const SheetExport& e, const QString& path);
 // blanks ignored ("12.5", "-3", "1e3", " 7 ", "0012"); sets value when it does.
 bool readsAsNumber(QStringView text, double& value);
 
-// The folder that receives exported workbooks (inside QDir::tempPath()).
+// The folder that receives exported workbooks: "仪器数据导出" in the desktop's
+// documents location (the home folder when the desktop names none).
 QString exportFolder();
-// Removes workbooks of the export folder last written more than keepDays ago
-// (by Clock::now()); every export does this first.
-void removeOldWorkbooks(int keepDays = 7);
 // A path for a new workbook of the given title made now (Clock::now()), not yet taken.
 QString newWorkbookPath(const QString& title);
 
-// Opens a written workbook with the desktop's application; false when none could be
-// started. Tests install a replacement; an empty function restores the desktop one.
+// Replaces the opener of written workbooks, which is DesktopOpener's (so this replaces
+// the manual's opener too); an empty function restores the desktop one.
 void installOpener(std::function<bool(const QString& path)> opener);
 } // namespace Spreadsheet

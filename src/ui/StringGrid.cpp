@@ -1,8 +1,11 @@
 #include "StringGrid.h"
 
+#include <QAbstractItemDelegate>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QPalette>
+#include <QToolTip>
 #include <algorithm>
 
 StringGridModel::StringGridModel(QObject* parent) : QAbstractTableModel(parent) {
@@ -231,4 +234,36 @@ void StringGrid::selectRows(int top, int bottom) {
     QItemSelection sel(model_->index(top - 1, 0), model_->index(bottom - 1, colCount() - 1));
     selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
     selectionModel()->setCurrentIndex(model_->index(top - 1, 0), QItemSelectionModel::NoUpdate);
+}
+
+bool StringGrid::isCut(int col, int row) const {
+    return row >= 1 && isCut(model_->index(row - 1, col));
+}
+
+bool StringGrid::isCut(const QModelIndex& index) const {
+    if (!index.isValid() || model_->cell(index.column(), index.row() + 1).isEmpty())
+        return false;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    if (showGrid())
+        option.rect.setWidth(option.rect.width() - 1); // the grid line takes a pixel
+    const QAbstractItemDelegate* delegate = itemDelegateForIndex(index);
+    // The delegate's own measure, margins included: the text it would draw unelided.
+    return delegate && delegate->sizeHint(option, index).width() > option.rect.width();
+}
+
+bool StringGrid::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QTableView::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    if (!isCut(index)) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    QToolTip::showText(help->globalPos(), model_->cell(index.column(), index.row() + 1), viewport(),
+                       visualRect(index));
+    return true;
 }

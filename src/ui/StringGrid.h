@@ -65,6 +65,8 @@ public:
     void setGridRowCount(int n) { model_->setGridRowCount(n); }
     QString cell(int col, int row) const { return model_->cell(col, row); }
     void setCell(int col, int row, const QString& text) { model_->setCell(col, row, text); }
+    // Widths are where columns start: the user widens or narrows a column by
+    // dragging the border in the title row.
     void setColWidth(int col, int px);
     int colWidth(int col) const;
     // Sets the column count, titles (row 0) and widths in one go.
@@ -82,6 +84,15 @@ public:
     QPair<int, int> selectedRows() const;
     void selectRows(int top, int bottom);
 
+    // Whether the cell's text is cut at its current width; such a cell shows its full
+    // text as its tooltip.
+    bool isCut(int col, int row) const;
+
+protected:
+    bool viewportEvent(QEvent* event) override;
+
 private:
+    bool isCut(const QModelIndex& index) const;
+
     StringGridModel* model_;
 };

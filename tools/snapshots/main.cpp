@@ -13,6 +13,7 @@
 #include "support/MainWindowUi.h"
 #include "store/Transaction.h"
 #include "support/TestSupport.h"
+#include "ui/Translations.h"
 
 using TestSupport::ui;
 
@@ -25,6 +26,7 @@ using TestSupport::ui;
 
 int main(int argc, char** argv) {
     Application app(argc, argv);
+    installChineseTranslations(app);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
     QDir().mkpath(out);
     TestSupport::ProgramDir dir;
