@@ -9,7 +9,7 @@
 #include "store/Database.h"
 #include "store/StoreTime.h"
 #include "support/MainWindowUi.h"
-#include "support/SimGenQt.h"
+#include "support/SimSurveyPair.h"
 #include "support/SurveyFixture.h"
 #include "support/TestSupport.h"
 
@@ -27,55 +27,6 @@ namespace {
 
 constexpr int kSurveys = 6;
 
-// One survey of a generated answer, as the download grid shows it.
-struct GridSurvey {
-    QString number, time;                                  // time as stored
-    std::map<long long, std::pair<float, float>> readings; // depth key -> X, Y
-    QString range;
-};
-
-std::vector<GridSurvey> surveysOf(std::uint64_t seed) {
-    const auto rows = SimGenQt::rowsOf(
-        simgen::surveyAnswer(seed, kSurveys, simgen::Probe::Sliding, 2, 2026).rows);
-    std::vector<GridSurvey> out;
-    for (const QStringList& row : rows) {
-        const auto time = StoreTime::canonical(row[3]);
-        const auto depth = NumberText::parseNumber(row[5]);
-        if (!time || !depth)
-            return {};
-        if (out.empty() || out.back().number != row[2] || out.back().time != *time)
-            out.push_back({row[2], *time, {}, {}});
-        auto& readings = out.back().readings;
-        if (!readings
-                 .emplace(PairComputation::depthKey(*depth),
-                          std::pair{row[6].toFloat(), row[7].toFloat()})
-                 .second)
-            return {}; // two readings at one depth: not a survey to pair
-        out.back().range = NumberText::shortest(readings.begin()->first / 1000.0) + "~" +
-                           NumberText::shortest(readings.rbegin()->first / 1000.0);
-    }
-    return out;
-}
-
-// A seed whose answer holds two distinct surveys with the same depth range.
-struct Choice {
-    std::uint64_t seed = 0;
-    GridSurvey first, second;
-};
-Choice choose() {
-    for (std::uint64_t seed = 1; seed < 20000; ++seed) {
-        const auto surveys = surveysOf(seed);
-        for (size_t i = 0; i < surveys.size(); ++i)
-            for (size_t j = 0; j < surveys.size(); ++j) {
-                const GridSurvey &a = surveys[i], &b = surveys[j];
-                if (a.time < b.time && a.range == b.range && a.readings.size() >= 3 &&
-                    a.number != b.number)
-                    return {seed, a, b};
-            }
-    }
-    return {};
-}
-
 } // namespace
 
 class ProcessingDownloadTest : public QObject {
@@ -85,7 +36,7 @@ private slots:
     void cleanup() { Clock::install({}); }
 
     void downloadSavePairCompute() {
-        const Choice c = choose();
+        const SimSurveyPair::Choice c = SimSurveyPair::choose(kSurveys);
         QVERIFY(c.seed != 0);
         TestSupport::ProgramDir dir;
         ScriptedDialogs dialogs;

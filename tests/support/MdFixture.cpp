@@ -55,34 +55,4 @@ int Writer::store(const Pair& p) {
     return int(n);
 }
 
-int storeFromMb(Database& db, const QString& hole, const QString& number0, const QString& time0,
-                const QString& number180, const QString& time180) {
-    Pair p;
-    p.hole = hole;
-    p.number0 = number0;
-    p.time0 = time0;
-    p.number180 = number180;
-    p.time180 = time180;
-    Statement st(db);
-    const QString sql = QStringLiteral("select holelong,deep,Xmm,Ymm from mb where sensorno=? and "
-                                       "meatime=? and (flag is null or flag='') order by deep");
-    st.run(sql, {number0, time0});
-    bool first = true;
-    while (st.next()) {
-        if (first)
-            p.holedepth = st.value(0).toDouble();
-        first = false;
-        p.depths.push_back(st.value(1).toDouble());
-        p.x0.push_back(st.value(2).toDouble());
-        p.y0.push_back(st.value(3).toDouble());
-    }
-    st.run(sql, {number180, time180});
-    while (st.next()) {
-        p.x180.push_back(st.value(2).toDouble());
-        p.y180.push_back(st.value(3).toDouble());
-    }
-    st.finish();
-    return store(db, p);
-}
-
 } // namespace MdFixture

@@ -46,8 +46,4 @@ inline int store(Database& db, const Pair& p) {
     return w.store(p);
 }
 
-// Reads both passes from mb (unmarked readings, ascending depth) and stores their pair.
-int storeFromMb(Database& db, const QString& hole, const QString& number0, const QString& time0,
-                const QString& number180, const QString& time180);
-
 } // namespace MdFixture

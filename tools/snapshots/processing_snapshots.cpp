@@ -1,6 +1,7 @@
 // ui-snapshots-processing OUTDIR: pictures of the processing window over about 40 surveys,
 // some paired, one abnormal and some processed: the list unscrolled, scrolled, and with the
-// raw reading panel open on marked readings.
+// raw reading panel open on marked readings. The user manual shows processing-window.png and
+// processing-raw.png under these names.
 #include "common/SettingsFile.h"
 #include "processing/PairComputation.h"
 #include "processing/ProcessingWindow.h"
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
     pair(w, 12, 16, 1);
     pair(w, 30, 33, 2);
     settle();
-    w.grab().save(out + "/processing-list.png");
+    w.grab().save(out + "/processing-window.png");
 
     auto* list = w.findChild<StringGrid*>("StringGrid1");
     list->verticalScrollBar()->setValue(20);
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
     w.findChild<QAction*>("N_delete1")->trigger();
     table->selectRows(8, 8);
     settle();
-    w.grab().save(out + "/processing-raw-panel.png");
+    w.grab().save(out + "/processing-raw.png");
 
     for (const auto& c : dialogs.calls)
         std::printf("asked: %s %s\n", qPrintable(c.caption), qPrintable(c.text));

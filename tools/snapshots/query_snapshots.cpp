@@ -1,12 +1,16 @@
 // ui-snapshots-query OUTDIR: pictures of the inclinometer result query window on twelve
 // surveys of a 30 m borehole: the results grid in survey colours, the profile chart with its
-// reverse boxes (one survey reversed), and the relative view against the first survey.
+// reverse boxes (one survey reversed), the raw readings behind the results, and the relative
+// view against the first survey. The user manual shows query-results.png, query-profile.png
+// and query-raw.png under these names.
 #include "common/SettingsFile.h"
 #include "query/ResultQuery.h"
 #include "query/ResultQueryWindow.h"
 #include "store/Database.h"
+#include "store/Statement.h"
 #include "store/Transaction.h"
 #include "support/MdFixture.h"
+#include "support/SurveyFixture.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -24,11 +28,23 @@ void settle() {
     TestSupport::waitFor([] { return false; }, 300);
 }
 
+// Both passes of a pair for the raw data view, to the hundredths the instrument delivers.
+void storeReadings(Statement& insert, const MdFixture::Pair& p) {
+    const auto mm = [](double v) { return std::round(v * 100) / 100; };
+    for (size_t k = 0; k < p.depths.size(); ++k) {
+        insert.exec({p.number0, p.time0, p.holedepth, p.depths[k], mm(p.x0[k]), mm(p.y0[k])});
+        insert.exec(
+            {p.number180, p.time180, p.holedepth, p.depths[k], mm(p.x180[k]), mm(p.y180[k])});
+    }
+}
+
 // Twelve monthly surveys of a borehole that slides along a weak layer at about 12 m: the
 // displacement grows with each survey above the layer and stays small below it.
 void fill(Database& db) {
     Transaction tx(db);
     MdFixture::Writer writer(db);
+    Statement readings(db);
+    SurveyFixture::prepareInsert(readings);
     std::vector<double> depths;
     for (int k = 1; k <= 60; ++k)
         depths.push_back(0.5 * k);
@@ -41,8 +57,10 @@ void fill(Database& db) {
         }
         const QString time = QDateTime(QDate(2023, 1 + s, 8), QTime(9 + s % 3, 30), Qt::UTC)
                                  .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        writer.store(MdFixture::pairOf(QStringLiteral("CX-3"), QStringLiteral("003012"), time, 30.0,
-                                       depths, subx, suby));
+        const MdFixture::Pair pair = MdFixture::pairOf(
+            QStringLiteral("CX-3"), QStringLiteral("003012"), time, 30.0, depths, subx, suby);
+        writer.store(pair);
+        storeReadings(readings, pair);
     }
     tx.commit();
 }
@@ -64,6 +82,8 @@ int main(int argc, char** argv) {
         fill(db);
     }
     SettingsFile settings(dir.file(QStringLiteral("系统配置.ini")));
+    settings.writeString(ResultQuery::kHoleNamesSection, QStringLiteral("003012"),
+                         QStringLiteral("CX-3"));
     settings.writeString(ResultQuery::kZeroSection, QStringLiteral("CX-3"),
                          QStringLiteral("2023-01-08 09:30:00"));
 
@@ -76,13 +96,17 @@ int main(int argc, char** argv) {
 
     w.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
     settle();
-    w.grab().save(out + QStringLiteral("/query-results-grid.png"));
+    w.grab().save(out + QStringLiteral("/query-results.png"));
 
     w.findChild<QPushButton*>(QStringLiteral("BitBtn3"))->click();
     w.findChild<QCheckBox*>(QStringLiteral("reverseX11"))->click();
     settle();
-    w.grab().save(out + QStringLiteral("/query-chart-reverse-boxes.png"));
+    w.grab().save(out + QStringLiteral("/query-profile.png"));
     w.chartPicture().save(out + QStringLiteral("/query-chart-picture.png"));
+
+    w.findChild<QPushButton*>(QStringLiteral("BitBtn4"))->click();
+    settle();
+    w.grab().save(out + QStringLiteral("/query-raw.png"));
 
     w.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
     settle();
