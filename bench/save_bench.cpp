@@ -12,11 +12,11 @@
 // folder under a name that carries kFixtureVersion (raise it when the data changes); every
 // iteration that writes works on a fresh copy. Only the save itself is timed.
 #include "app/GridSave.h"
-#include "ui/StringGrid.h"
 #include "store/Database.h"
 #include "store/Statement.h"
 #include "store/StoreTime.h"
 #include "store/Transaction.h"
+#include "ui/StringGrid.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "common/Clock.h"
+#include "support/TestSupport.h"
 #include "ui/ErrorReport.h"
 #include "ui/SheetExport.h"
-#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Number and BCD texts shared by the decoders: rounding half away from zero on the
 // decimal value (not on binary noise), shortest forms, and what reads as a number.
-#include "link/Bcd.h"
 #include "common/NumberText.h"
+#include "link/Bcd.h"
 
 #include <QtTest>
 #include <cmath>
