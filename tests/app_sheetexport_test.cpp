@@ -44,7 +44,7 @@ class SheetExportTest : public QObject {
     }
 
     QString exportAndRead(const SheetExport& e, QJsonObject& book) {
-        const QString path = exportToSpreadsheet(e);
+        QString path = exportToSpreadsheet(e);
         if (path.isEmpty() || !TestSupport::readXlsx(python, path, book))
             return {};
         return path;
@@ -365,7 +365,7 @@ private slots:
     // Workbooks left from earlier exports go after a week; anything else stays.
     void exportRemovesWeekOldWorkbooks() {
         QDir().mkpath(Spreadsheet::exportFolder());
-        auto make = [](const QString& name, QDateTime written) {
+        auto make = [](const QString& name, const QDateTime& written) {
             QFile f(Spreadsheet::exportFolder() + '/' + name);
             QVERIFY(f.open(QIODevice::WriteOnly));
             QVERIFY(f.setFileTime(written, QFileDevice::FileModificationTime));

@@ -235,7 +235,7 @@ GridSave::Outcome GridSave::save(const StringGridModel& grid) {
 
     if (hooks_.begin)
         hooks_.begin();
-    const Outcome out = store(grid);
+    Outcome out = store(grid);
     giveBack.run();
 
     switch (out.result) {

@@ -143,8 +143,8 @@ void Exchange::onDataReceived(const QByteArray& chunk) {
 }
 
 Decode::Notice Exchange::clockNotice(const QStringList& fields, const QDateTime& now) {
-    const Decode::Notice transferError{QStringLiteral("数据传输错误，请重新下载."),
-                                       QStringLiteral("错误提示")};
+    Decode::Notice transferError{QStringLiteral("数据传输错误，请重新下载."),
+                                 QStringLiteral("错误提示")};
     const QString f = fields.value(0);
     static const QRegularExpression digits(QStringLiteral("^\\d{14}$"));
     if (!digits.match(f).hasMatch())

@@ -62,8 +62,8 @@ public:
     CNumericLocale& operator=(const CNumericLocale&) = delete;
 
 private:
-    locale_t c = static_cast<locale_t>(0);
-    locale_t previous = static_cast<locale_t>(0);
+    locale_t c = nullptr;
+    locale_t previous = nullptr;
 #endif
 };
 
@@ -315,7 +315,7 @@ void Spreadsheet::removeOldWorkbooks(int keepDays) {
 QString exportToSpreadsheet(const SheetExport& e) {
     QDir().mkpath(Spreadsheet::exportFolder());
     Spreadsheet::removeOldWorkbooks();
-    const QString path = Spreadsheet::newWorkbookPath(e.title);
+    QString path = Spreadsheet::newWorkbookPath(e.title);
     const QString error = Spreadsheet::write(e, path);
     if (!error.isEmpty()) {
         ErrorReport::show(error + u'\n' + QDir::toNativeSeparators(path));

@@ -68,5 +68,5 @@ QString newWorkbookPath(const QString& title);
 
 // Opens a written workbook with the desktop's application; false when none could be
 // started. Tests install a replacement; an empty function restores the desktop one.
-void installOpener(std::function<bool(const QString& path)> opener);
+void installOpener(std::function<bool(const QString& path)> replacement);
 } // namespace Spreadsheet
