@@ -56,7 +56,7 @@ using Builder = std::function<void(Database&)>;
 // The cached fixture for `name`, built on first use (into a side file, renamed when whole,
 // so an interrupted run never leaves half a fixture behind).
 QString fixture(const QString& name, const Builder& build) {
-    const QString path = QDir::temp().filePath(
+    QString path = QDir::temp().filePath(
         QStringLiteral("save_bench_v%1_%2.db").arg(kFixtureVersion).arg(name));
     if (QFile::exists(path))
         return path;

@@ -82,7 +82,7 @@ void build(Database& db, int total) {
 // The program folder of a table of `total` readings, with its data.db and a settings file
 // that names half of the sensors.
 QString fixture(int total) {
-    const QString folder = QDir::temp().filePath(
+    QString folder = QDir::temp().filePath(
         QStringLiteral("sensorquery_bench_v%1_%2/").arg(kFixtureVersion).arg(total));
     const QString path = folder + Database::fileName();
     if (!QFile::exists(path)) {

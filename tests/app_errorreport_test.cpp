@@ -1,7 +1,7 @@
 #include "app/Application.h"
-#include "ui/ErrorReport.h"
 #include "store/DbError.h"
 #include "support/TestSupport.h"
+#include "ui/ErrorReport.h"
 
 #include <QTimer>
 #include <QtTest>

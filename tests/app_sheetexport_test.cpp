@@ -44,7 +44,7 @@ class SheetExportTest : public QObject {
     }
 
     QString exportAndRead(const SheetExport& e, QJsonObject& book) {
-        const QString path = exportToSpreadsheet(e);
+        QString path = exportToSpreadsheet(e);
         if (path.isEmpty() || !TestSupport::readXlsx(python, path, book))
             return {};
         return path;

@@ -1,5 +1,6 @@
 #include "ui/StringGrid.h"
 
+#include <QAbstractItemModelTester>
 #include "support/TestSupport.h"
 
 #include <QHeaderView>
@@ -9,12 +10,15 @@
 #include <QtTest>
 
 // The grid is addressed by (column, row) with row 0 as titles; the model behind
-// it must keep that mapping through resizes, bulk fills and row deletion.
+// it must keep that mapping through resizes, bulk fills and clearing. A model
+// tester watches every grid below, so a signal the views would trip over (a
+// change outside the model, rows appearing without a reset) fails the test.
 class StringGridTest : public QObject {
     Q_OBJECT
 private slots:
     void cellsMapToTitleRowAndModelRows() {
         StringGrid g;
+        QAbstractItemModelTester tester(g.model());
         g.setLayout({"序号", "时间"}, {40, 140});
         g.setGridRowCount(3);
         g.setCell(1, 2, "2018-09-04");
@@ -29,6 +33,7 @@ private slots:
 
     void resizeKeepsCellsThatStillFit() {
         StringGrid g;
+        QAbstractItemModelTester tester(g.model());
         g.setColCount(3);
         g.setGridRowCount(3);
         g.setCell(2, 2, "c");
@@ -40,10 +45,15 @@ private slots:
         g.setGridRowCount(65);
         QCOMPARE(g.cell(0, 1), QString("a"));
         QCOMPARE(g.gridRowCount(), 65);
+        // Down to the title row alone: no model rows, titles kept.
+        g.setGridRowCount(0);
+        QCOMPARE(g.gridRowCount(), 1);
+        QCOMPARE(g.model()->rowCount(), 0);
     }
 
     void bulkFillAndClear() {
         StringGrid g;
+        QAbstractItemModelTester tester(g.model());
         g.setLayout({"a", "b"}, {});
         g.grid().setDataRows({{"1", "x"}, {"2", "y"}, {"3"}});
         QCOMPARE(g.gridRowCount(), 4);
@@ -53,10 +63,18 @@ private slots:
         g.grid().clearDataRows();
         QCOMPARE(g.cell(0, 1), QString());
         QCOMPARE(g.cell(1, 0), QString("b"));
+        QCOMPARE(g.gridRowCount(), 4);
+        g.grid().setRowTexts(2, {"2", "z"});
+        QCOMPARE(g.cell(1, 2), QString("z"));
+        g.grid().setRowTexts(0, {"c", "d"});
+        QCOMPARE(g.model()->headerData(1, Qt::Horizontal).toString(), QString("d"));
+        g.grid().setDataRows({});
+        QCOMPARE(g.model()->rowCount(), 0);
     }
 
     void selectedRowRange() {
         StringGrid g;
+        QAbstractItemModelTester tester(g.model());
         g.setColCount(3);
         g.setGridRowCount(10);
         g.selectRows(3, 6);
@@ -66,6 +84,7 @@ private slots:
 
     void editableOnlyWhenAsked() {
         StringGrid g;
+        QAbstractItemModelTester tester(g.model());
         g.setColCount(3);
         g.setGridRowCount(3);
         const QModelIndex cell = g.model()->index(0, 1);

@@ -1,7 +1,7 @@
 // Number and BCD texts shared by the decoders: rounding half away from zero on the
 // decimal value (not on binary noise), shortest forms, and what reads as a number.
-#include "link/Bcd.h"
 #include "common/NumberText.h"
+#include "link/Bcd.h"
 
 #include <QtTest>
 #include <cmath>
@@ -20,19 +20,9 @@ private slots:
     }
     void intoH() {
         QFETCH(int, byte);
-        QString text = "old";
-        IntoH(quint8(byte), text);
-        QTEST(text, "text");
-    }
-
-    void bytecompLeavesTextForNonDigits() {
-        QString t = "x";
-        Bytecomp(10, t);
-        QCOMPARE(t, QString("x"));
-        Bytecomp(-1, t);
-        QCOMPARE(t, QString("x"));
-        Bytecomp(7, t);
-        QCOMPARE(t, QString("7"));
+        char digits[2];
+        const int n = Bcd::intoH(quint8(byte), digits);
+        QTEST(QString::fromLatin1(digits, n), "text");
     }
 
     void fixed_data() {

@@ -41,7 +41,7 @@ class ExchangeTest : public QObject {
     std::unique_ptr<Sim> sim;
     std::unique_ptr<MainWindow> w;
 
-    void open(Sim::Options o) {
+    void open(const Sim::Options& o) {
         sim = std::make_unique<Sim>(o);
         QVERIFY2(sim->start(), sim->error().c_str());
         w = std::make_unique<MainWindow>(dir->path());

@@ -230,7 +230,7 @@ GridSave::Outcome GridSave::save(const StringGridModel& grid, Decode::GridTable 
 
     if (hooks_.begin)
         hooks_.begin();
-    const Outcome out = store(grid, table);
+    Outcome out = store(grid, table);
     giveBack.run();
 
     switch (out.result) {

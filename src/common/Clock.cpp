@@ -7,6 +7,10 @@ std::function<QDateTime()>& source() {
 }
 } // namespace
 
-QDateTime Clock::now() { return source() ? source()() : QDateTime::currentDateTime(); }
+QDateTime Clock::now() {
+    return source() ? source()() : QDateTime::currentDateTime();
+}
 
-void Clock::install(std::function<QDateTime()> s) { source() = std::move(s); }
+void Clock::install(std::function<QDateTime()> s) {
+    source() = std::move(s);
+}

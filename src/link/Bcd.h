@@ -1,14 +1,6 @@
 #pragma once
 // Packed-BCD bytes as the instruments send them: one decimal digit per nibble.
-#include <QString>
 #include <cstdint>
-
-// For a number 0..9 sets text to that digit; any other number leaves text unchanged.
-void Bytecomp(int number, QString& text);
-
-// The digits of both nibbles of b, high nibble first; a nibble above 9 contributes
-// nothing (0x25 gives "25", 0x2A gives "2").
-void IntoH(std::uint8_t b, QString& text);
 
 namespace Bcd {
 
@@ -17,7 +9,8 @@ inline bool isPacked(std::uint8_t b) {
     return (b >> 4) <= 9 && (b & 0x0F) <= 9;
 }
 
-// Writes IntoH's digits of b at out; returns how many (0..2).
+// Writes the digits of both nibbles of b at out, high nibble first; a nibble above 9
+// contributes nothing (0x25 gives "25", 0x2A gives "2"). Returns how many (0..2).
 inline int intoH(std::uint8_t b, char* out) {
     int n = 0;
     if ((b >> 4) <= 9)

@@ -290,7 +290,7 @@ bool TWriteThread::post(std::unique_ptr<QByteArray> block) {
         // A pointer is far below PIPE_BUF, so it goes into the pipe whole or not at all.
         const ssize_t put = ::write(queueWrite_, &raw, sizeof raw);
         if (put == ssize_t(sizeof raw)) {
-            block.release(); // now the write thread's
+            (void)block.release(); // now the write thread's
             return true;
         }
         if (put < 0 && errno == EINTR)

@@ -127,7 +127,7 @@ void Exchange::onDataReceived(const QByteArray& chunk) {
 }
 
 Link::Report Exchange::clockReport(const QStringList& fields, const QDateTime& now) {
-    const Link::Report transferError{Link::Outcome::TransferError};
+    Link::Report transferError{Link::Outcome::TransferError};
     const QString f = fields.value(0);
     static const QRegularExpression digits(QStringLiteral("^\\d{14}$"));
     if (!digits.match(f).hasMatch())

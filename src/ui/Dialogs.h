@@ -17,8 +17,8 @@ public:
     virtual ~Dialogs() = default;
 
     // A modal message box; returns the button pressed (Ok for a plain box).
-    virtual Answer message(const QString& text, const QString& caption, Buttons buttons = Buttons::Ok,
-                           Icon icon = Icon::None) = 0;
+    virtual Answer message(const QString& text, const QString& caption,
+                           Buttons buttons = Buttons::Ok, Icon icon = Icon::None) = 0;
     // A text prompt with a default; nullopt when cancelled.
     virtual std::optional<QString> prompt(const QString& caption, const QString& label,
                                           const QString& defaultText) = 0;

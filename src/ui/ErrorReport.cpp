@@ -1,9 +1,11 @@
 #include "ErrorReport.h"
 
-#include "ui/Dialogs.h"
 #include "store/DbError.h"
+#include "ui/Dialogs.h"
 
-void ErrorReport::show(const QString& text) { Dialogs::get().error(text, kAppTitle); }
+void ErrorReport::show(const QString& text) {
+    Dialogs::get().error(text, kAppTitle);
+}
 
 QString ErrorReport::textOf(const std::exception& e) {
     if (auto* db = dynamic_cast<const DbError*>(&e))

@@ -54,8 +54,8 @@ public:
     CNumericLocale& operator=(const CNumericLocale&) = delete;
 
 private:
-    locale_t c = static_cast<locale_t>(0);
-    locale_t previous = static_cast<locale_t>(0);
+    locale_t c = nullptr;
+    locale_t previous = nullptr;
 #endif
 };
 
@@ -257,7 +257,7 @@ void Spreadsheet::installOpener(std::function<bool(const QString&)> replacement)
 
 QString exportToSpreadsheet(const SheetExport& e) {
     QDir().mkpath(Spreadsheet::exportFolder());
-    const QString path = Spreadsheet::newWorkbookPath(e.title);
+    QString path = Spreadsheet::newWorkbookPath(e.title);
     const QString error = Spreadsheet::write(e, path);
     if (!error.isEmpty()) {
         ErrorReport::show(error + u'\n' + QDir::toNativeSeparators(path));

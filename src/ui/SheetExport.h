@@ -67,5 +67,5 @@ QString newWorkbookPath(const QString& title);
 
 // Replaces the opener of written workbooks, which is DesktopOpener's (so this replaces
 // the manual's opener too); an empty function restores the desktop one.
-void installOpener(std::function<bool(const QString& path)> opener);
+void installOpener(std::function<bool(const QString& path)> replacement);
 } // namespace Spreadsheet

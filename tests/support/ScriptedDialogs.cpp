@@ -7,7 +7,7 @@ QStringList ScriptedDialogs::texts() const {
     return out;
 }
 
-void ScriptedDialogs::record(Call c) {
+void ScriptedDialogs::record(const Call& c) {
     calls.push_back(c);
     if (onCall)
         onCall(calls.back());

@@ -27,7 +27,7 @@ public:
     // Scripting.
     void answer(Answer a) { answers.push_back(a); }
     // nullopt scripts a cancelled prompt.
-    void promptWith(std::optional<QString> text) {
+    void promptWith(const std::optional<QString>& text) {
         prompts.push_back({text.has_value(), text.value_or(QString())});
     }
     void saveAs(const QString& path) { savePaths.push_back(path); }
@@ -53,5 +53,5 @@ private:
     std::deque<std::pair<bool, QString>> prompts; // (answered, text)
     std::deque<QString> savePaths;
     std::deque<bool> printerAnswers;
-    void record(Call c);
+    void record(const Call& c);
 };

@@ -70,7 +70,7 @@ private:
     // Looks for a whole command at the start of pending_; consumes it and returns
     // its answer, or returns false when more bytes are needed.
     bool takeCommand(simgen::Answer& answer, bool& recognised);
-    void send(const simgen::Bytes& bytes);
+    void send(const simgen::Bytes& original);
 
     Options options_;
     int master_ = -1, slave_ = -1, wake_[2] = {-1, -1};
