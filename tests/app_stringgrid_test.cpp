@@ -1,7 +1,7 @@
 #include "ui/StringGrid.h"
 
-#include <QAbstractItemModelTester>
 #include "support/TestSupport.h"
+#include <QAbstractItemModelTester>
 
 #include <QHeaderView>
 #include <QHelpEvent>

@@ -10,8 +10,8 @@
 #include "common/SettingsFile.h"
 #include "sensorquery/SensorQueryWindow.h"
 #include "store/Database.h"
-#include "support/MainWindowUi.h"
 #include "store/Transaction.h"
+#include "support/MainWindowUi.h"
 #include "support/TestSupport.h"
 #include "ui/Translations.h"
 
