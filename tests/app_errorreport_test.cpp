@@ -18,7 +18,7 @@ private slots:
         QTimer::singleShot(5, [&] { after = true; });
         QVERIFY(TestSupport::waitFor([&] { return after; }));
         QCOMPARE(dialogs.calls.size(), 1);
-        QCOMPARE(dialogs.last().text, QString("no such table: mx"));
+        QCOMPARE(dialogs.last().text, ErrorReport::kDatabaseFailureLine + "\nno such table: mx");
         QCOMPARE(dialogs.last().caption, ErrorReport::kAppTitle);
         QCOMPARE(dialogs.last().icon, Dialogs::Icon::Error);
     }

@@ -6,6 +6,7 @@
 #include "ui/ErrorReport.h"
 #include "ui/StringGrid.h"
 
+#include <QDir>
 #include <QItemSelectionModel>
 #include <QtTest>
 #include <memory>
@@ -137,6 +138,11 @@ class GridSaveTest : public QObject {
     }
     GridSave::Outcome runSave(int every = GridSave::kProgressEvery) {
         return GridSave(*db, window.hooks(every)).save(grid->grid(), table());
+    }
+    // The user's line first: nothing stored, the grid keeps the rows, which file.
+    static QString notSavedText(const Database& d, const QString& dbText) {
+        return "数据没有保存，下载的数据仍在表格中。数据库文件：" +
+               QDir::toNativeSeparators(d.filePath()) + "\n" + dbText;
     }
     QStringList messages() const {
         QStringList out;
@@ -312,7 +318,8 @@ private slots:
         const GridSave::Outcome out = runSave();
         QCOMPARE(out.result, GridSave::Outcome::Result::Failed);
         QCOMPARE(out.stored, 0);
-        QCOMPARE(messages(), QStringList{ErrorReport::kAppTitle + ": " + db->notOpenText()});
+        QCOMPARE(messages(),
+                 QStringList{ErrorReport::kAppTitle + ": " + notSavedText(*db, db->notOpenText())});
         QCOMPARE(dialogs->last().icon, Dialogs::Icon::Error);
         QVERIFY(!window.busy);
     }
@@ -375,7 +382,8 @@ private slots:
         fill(10, {S("00000001", "2018-09-04 10:30:15", "1")});
         const GridSave::Outcome out = GridSave(saving, window.hooks()).save(grid->grid(), table());
         QCOMPARE(out.result, GridSave::Outcome::Result::Failed);
-        QCOMPARE(messages(), QStringList{ErrorReport::kAppTitle + ": database is locked"});
+        QCOMPARE(messages(), QStringList{ErrorReport::kAppTitle + ": " +
+                                         notSavedText(saving, "database is locked")});
         QVERIFY(!window.busy);
         hold.rollback();
         QCOMPARE(countOf(*db, "mc"), 0);

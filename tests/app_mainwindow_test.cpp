@@ -415,12 +415,36 @@ private slots:
         auto w = start();
         QCOMPARE(dialogs->calls.size(), 1);
         QCOMPARE(dialogs->last().icon, Dialogs::Icon::Error);
-        QVERIFY(!dialogs->last().text.isEmpty());
+        QVERIFY2(dialogs->last().text.startsWith("不能打开数据库文件 " +
+                                                 QDir::toNativeSeparators(dir->file("data.db"))),
+                 qPrintable(dialogs->last().text));
         QVERIFY(!w->database().isOpen());
+        // Still unusable when next needed: said again, and nothing is touched.
+        ui(*w).saveAction->trigger();
+        QCOMPARE(dialogs->calls.size(), 2);
+        QVERIFY2(dialogs->last().text.startsWith("再次尝试打开数据库文件"),
+                 qPrintable(dialogs->last().text));
         w.reset();
         QFile f(dir->file("data.db"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), junk);
+    }
+
+    // A database that could not be opened at start is opened when next needed.
+    void databaseIsOpenedAgainWhenNeeded() {
+        {
+            QFile f(dir->file("data.db"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("locked by another program, say\n");
+        }
+        auto w = start();
+        QCOMPARE(dialogs->calls.size(), 1);
+        QVERIFY(!w->database().isOpen());
+        QVERIFY(QFile::remove(dir->file("data.db"))); // the user puts it right
+        ui(*w).saveAction->trigger();
+        QVERIFY(w->database().isOpen());
+        QCOMPARE(dialogs->last().text, QString("无数据可保存 ，请先读取数据！"));
+        QVERIFY(w->findChild<QLabel*>("StatusPanel4")->text().startsWith("数据库文件已重新打开"));
     }
 
     void settingsWithJunkStillStarts() {

@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "common/Clock.h"
 #include "common/SettingsFile.h"
+#include "link/ListSerialPorts.h"
 #include "store/Database.h"
 #include "store/StoreTime.h"
 #include "support/MainWindowUi.h"
@@ -661,6 +662,31 @@ private slots:
         ui(*w).clearBoxAction->trigger();
         QCOMPARE(dialogs->last().text, kClearQuestion);
         QVERIFY(sim->received().size() < 20); // only the download's command went out
+    }
+
+    // The port box lists the simulator's port by its full name, wide enough to read it,
+    // and selects the port of the last exchange at the next start.
+    void lastPortIsRememberedAndShownInFull() {
+        Sim::Options o;
+        o.instrument = Sim::Instrument::RecordingBox;
+        sim = std::make_unique<Sim>(o);
+        QVERIFY2(sim->start(), sim->error().c_str());
+        const QString link = QString::fromLatin1(kSimulatorPortPrefix) + "29";
+        QVERIFY(sim->linkAs(link.toStdString()));
+        {
+            MainWindow first(dir->path());
+            QComboBox* box = ui(first).portBox;
+            const int at = box->findText(link);
+            QVERIFY(at >= 0);
+            QVERIFY(box->width() >= box->fontMetrics().horizontalAdvance(link) + 20);
+            box->setCurrentIndex(at);
+            ui(first).readClockAction->trigger();
+            QVERIFY(TestSupport::waitFor([&] { return first.exchange().isIdle(); }));
+            QCOMPARE(SettingsFile(dir->file("系统配置.ini")).readString("开启参数", "通讯口"),
+                     link);
+        }
+        MainWindow second(dir->path());
+        QCOMPARE(ui(second).portBox->currentText(), link);
     }
 
     void clearRefusedSendsNothing() {

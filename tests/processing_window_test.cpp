@@ -400,7 +400,8 @@ private slots:
         db->ExecSQL1("create trigger fail_md before insert on md when new.number0='P2' and "
                      "new.depth=1.0 begin select raise(abort,'disk I/O error'); end");
         child<QPushButton>(*w, "BitOK")->click();
-        QCOMPARE(dialogs->texts(), QStringList{"disk I/O error"});
+        QCOMPARE(dialogs->texts(),
+                 QStringList{ErrorReport::kDatabaseFailureLine + "\ndisk I/O error"});
         QCOMPARE(dialogs->last().caption, ErrorReport::kAppTitle);
         QCOMPARE(mdCount("number0='P1'"), 4);
         QCOMPARE(mdCount("number0='P2'"), 1);
@@ -572,7 +573,8 @@ private slots:
         db->ExecSQL1("create trigger fail_mb before update on mb when new.deep=1.0 "
                      "begin select raise(abort,'database is locked'); end");
         child<QPushButton>(*w, "Button1")->click();
-        QCOMPARE(dialogs->texts(), QStringList{"database is locked"});
+        QCOMPARE(dialogs->texts(),
+                 QStringList{ErrorReport::kDatabaseFailureLine + "\ndatabase is locked"});
         QCOMPARE(SurveyFixture::count(*db, "select count(*) from mb where flag is not null"), 0);
         QVERIFY(child<RawReadingPanel>(*w, "Panel4")->isVisible());
         QCOMPARE(table->cell(7, 1), QString("已删除"));

@@ -11,6 +11,7 @@
 #include "ui/ErrorReport.h"
 #include "ui/StringGrid.h"
 
+#include <QDir>
 #include <QItemSelectionModel>
 #include <optional>
 #include <vector>
@@ -235,7 +236,13 @@ GridSave::Outcome GridSave::save(const StringGridModel& grid, Decode::GridTable 
 
     switch (out.result) {
     case Outcome::Result::Failed:
-        ErrorReport::show(out.errorText);
+        ErrorReport::show(
+            (out.stored > 0
+                 ? QStringLiteral("数据没有全部保存（已保存%1条），下载的数据仍在表格中。")
+                       .arg(out.stored)
+                 : QStringLiteral("数据没有保存，下载的数据仍在表格中。")) +
+            QStringLiteral("数据库文件：") + QDir::toNativeSeparators(db_.filePath()) + '\n' +
+            out.errorText);
         break;
     case Outcome::Result::Saved:
     case Outcome::Result::NoData:

@@ -40,6 +40,7 @@ namespace {
 const QString kStartSection = QStringLiteral("开启参数");
 const QString kInstrumentKey = QStringLiteral("仪器类型");
 const QString kDataTypeKey = QStringLiteral("数据类型");
+const QString kPortKey = QStringLiteral("通讯口");
 const QString kInclinometer = QStringLiteral("综合测斜仪");
 const QString kInclinometerData = QStringLiteral("测斜数据");
 const QString kSlidingProbe = QStringLiteral("滑动综合探头");
@@ -130,7 +131,11 @@ void MainWindow::initialise() {
     // Without a database the download still works; saving and the queries report
     // their own failures, so the error is shown once here and start goes on.
     if (!db_->open(programFolder_))
-        ErrorReport::show(db_->errorText());
+        ErrorReport::show(
+            QStringLiteral("不能打开数据库文件 %1 。下载的数据可以显示，但暂时不能保存；"
+                           "保存或查询时会再次尝试打开。")
+                .arg(QDir::toNativeSeparators(db_->filePath())) +
+            '\n' + db_->errorText());
 
     const Decode::GridLayout& startLayout = Decode::startupGridLayout();
     downloadGrid->setLayout(startLayout.titles, startLayout.widths);
@@ -140,7 +145,14 @@ void MainWindow::initialise() {
     settings_ = std::make_unique<SettingsFile>(programFolder_ + QStringLiteral("系统配置.ini"));
 
     portBox->addItems(ListSerialPorts());
-    portBox->setCurrentIndex(portBox->count() > 0 ? 0 : -1);
+    // Wide enough for the longest name: "/dev/ttyUSB0" and "/dev/ttyUSB9" must not both
+    // read "/dev/ttyUS".
+    int widest = 0;
+    for (int i = 0; i < portBox->count(); ++i)
+        widest = std::max(widest, portBox->fontMetrics().horizontalAdvance(portBox->itemText(i)));
+    portBox->setFixedWidth(std::max(89, widest + 40));
+    const int remembered = portBox->findText(settings_->readString(kStartSection, kPortKey));
+    portBox->setCurrentIndex(remembered >= 0 ? remembered : portBox->count() > 0 ? 0 : -1);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect r = frameGeometry();
@@ -167,6 +179,10 @@ void MainWindow::restoreSelections() {
 void MainWindow::setPairEnabled(QLabel* label, QComboBox* box, bool enabled) {
     label->setEnabled(enabled);
     box->setEnabled(enabled);
+}
+
+void MainWindow::rememberPort() {
+    rememberSelection(kPortKey, portBox->currentText());
 }
 
 void MainWindow::rememberSelection(const QString& key, const QString& text) {
@@ -230,7 +246,26 @@ void MainWindow::onExit() {
     QApplication::quit();
 }
 
+bool MainWindow::ensureDatabase() {
+    if (db_->isOpen())
+        return true;
+    // A file that was locked, a folder not yet writable or a full disk may have been
+    // put right since the last try.
+    if (db_->open(programFolder_)) {
+        downloadNote->setText(QStringLiteral("数据库文件已重新打开：%1")
+                                  .arg(QDir::toNativeSeparators(db_->filePath())));
+        return true;
+    }
+    ErrorReport::show(QStringLiteral("再次尝试打开数据库文件 %1 没有成功，这一步没有完成；"
+                                     "下载的数据仍在表格中。")
+                          .arg(QDir::toNativeSeparators(db_->filePath())) +
+                      '\n' + db_->errorText());
+    return false;
+}
+
 void MainWindow::onSave() {
+    if (!ensureDatabase())
+        return;
     GridSave::Hooks hooks;
     hooks.begin = [this] {
         setControlsEnabled(false);
@@ -258,16 +293,22 @@ void MainWindow::onResultQuery() {
 }
 
 void MainWindow::onSensorQuery() {
+    if (!ensureDatabase())
+        return;
     SensorQueryWindow window(*db_, *settings_, programFolder_, this);
     window.exec();
 }
 
 void MainWindow::onSensorNames() {
+    if (!ensureDatabase())
+        return;
     AliasWindow window(AliasWindow::Mode::SensorNames, *db_, *settings_, this);
     window.exec();
 }
 
 void MainWindow::onBoreholes() {
+    if (!ensureDatabase())
+        return;
     AliasWindow window(AliasWindow::Mode::Boreholes, *db_, *settings_, this);
     window.exec();
 }

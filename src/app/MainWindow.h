@@ -140,6 +140,11 @@ private:
     void placeNotice();
     // Enables a label and its box together.
     void rememberSelection(const QString& key, const QString& text);
+    // The port of an exchange that is starting, selected again at the next start.
+    void rememberPort();
+    // The main connection, opened again when the start could not open it; false (and
+    // reported) when it still cannot be opened.
+    bool ensureDatabase();
     static void setPairEnabled(QLabel* label, QComboBox* box, bool enabled);
 
     QString programFolder_;

@@ -80,10 +80,12 @@ void MainWindow::startDownload(Exchange::Kind kind) {
                                kNotice, Dialogs::Buttons::YesNo,
                                Dialogs::Icon::Question) != Dialogs::Answer::Yes)
         return;
+    rememberPort();
     exchange().startDownload(kind, requestedCount_, port);
 }
 
 void MainWindow::onReadBoxClock() {
+    rememberPort();
     exchange().readClock(portBox->currentText());
 }
 
@@ -99,6 +101,7 @@ void MainWindow::onSetBoxClock() {
         return;
     }
     setBusyCursor(true);
+    rememberPort();
     exchange().setClock(portBox->currentText(), *time);
 }
 
@@ -111,6 +114,7 @@ void MainWindow::onClearBox() {
                                Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
         return;
     setBusyCursor(true);
+    rememberPort();
     exchange().clearBox(portBox->currentText());
 }
 

@@ -30,7 +30,9 @@ bool serialPortAvailable(const QString& path) {
 
 QStringList ListSerialPorts() {
     QStringList ports;
-    for (const char* prefix : {"/dev/ttyS", "/dev/ttyUSB", "/dev/ttyACM", kSimulatorPortPrefix})
+    // Adapters first: almost every user has a USB adapter, while a built-in ttyS node
+    // exists on most machines whether or not anything is wired to it.
+    for (const char* prefix : {"/dev/ttyUSB", "/dev/ttyACM", kSimulatorPortPrefix, "/dev/ttyS"})
         for (int n = 0; n < 32; ++n) {
             const QString path = QString::fromLatin1(prefix) + QString::number(n);
             if (QFile::exists(path) && serialPortAvailable(path))

@@ -8,7 +8,8 @@ void ErrorReport::show(const QString& text) {
 }
 
 QString ErrorReport::textOf(const std::exception& e) {
+    // The database's own words (English) follow a line in the user's language.
     if (auto* db = dynamic_cast<const DbError*>(&e))
-        return db->text();
+        return kDatabaseFailureLine + '\n' + db->text();
     return QString::fromLocal8Bit(e.what());
 }

@@ -7,6 +7,8 @@
 namespace ErrorReport {
 inline const QString kAppTitle = QStringLiteral("仪器(改进型)数据下载软件");
 
+inline const QString kDatabaseFailureLine = QStringLiteral("数据库操作失败，这一步没有完成。");
+
 void show(const QString& text);
 // Text of an exception caught at an event boundary (DbError keeps its own text).
 QString textOf(const std::exception& e);
