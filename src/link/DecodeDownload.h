@@ -11,8 +11,8 @@ namespace Decode {
 struct DownloadContext {
     AliasMap sensorAliases; // section "传感器名称"
     AliasMap holeAliases;   // section "测孔名称"
-    QString probe;          // ComboBox5 text
-    QString lValue;         // ComboBox4 text
+    QString probe;          // the probe box's text
+    QString lValue;         // the L value box's text
     int currentYear = 0;    // year of the computer's clock
     const SensorTypeTable* types = &SensorTypeTable::standard();
 };

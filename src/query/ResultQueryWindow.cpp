@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QToolBar>
@@ -264,12 +265,10 @@ void ResultQueryWindow::buildBand(QWidget* band) {
     }
     row->addWidget(actionGroup, 1);
 
-    connect(holeBox_, &QComboBox::currentTextChanged, this, [this](const QString& text) {
-        if (!settingFromCode_)
-            onHoleChanged(text);
-    });
+    connect(holeBox_, &QComboBox::currentTextChanged, this,
+            [this](const QString& text) { onHoleChanged(text); });
     connect(zeroDatePicker_, &QDateTimeEdit::dateChanged, this, [this] {
-        if (!settingFromCode_ && zeroDatePicker_->isEnabled())
+        if (zeroDatePicker_->isEnabled())
             onZeroDatePicked();
     });
     connect(changeZeroButton_, &QPushButton::clicked, this, &ResultQueryWindow::onChangeZero);
@@ -358,18 +357,18 @@ void ResultQueryWindow::firstShow() {
 
     ErrorReport::guarded([this] {
         const QStringList holes = ResultQuery::holeNames(db_);
-        settingFromCode_ = true;
-        holeBox_->addItems(holes);
-        // Filling the list chooses nothing: the hole box stays empty.
-        holeBox_->setCurrentIndex(-1);
-        holeBox_->setEditText(QString());
-        settingFromCode_ = false;
+        {
+            const QSignalBlocker quiet(holeBox_);
+            holeBox_->addItems(holes);
+            // Filling the list chooses nothing: the hole box stays empty.
+            holeBox_->setCurrentIndex(-1);
+            holeBox_->setEditText(QString());
+        }
         if (const auto s = ResultQuery::span(db_)) {
             setPickerFromCode(startPicker_, ResultQuery::roundToDay(s->first));
             setPickerFromCode(endPicker_, ResultQuery::roundToDay(s->last));
         }
     });
-    settingFromCode_ = false;
 }
 
 const QImage& ResultQueryWindow::chartPicture() const {
@@ -381,10 +380,8 @@ QString ResultQueryWindow::chartFolder() const {
 }
 
 void ResultQueryWindow::setPickerFromCode(QDateTimeEdit* picker, const QDateTime& value) {
-    const bool was = settingFromCode_;
-    settingFromCode_ = true;
+    const QSignalBlocker quiet(picker);
     picker->setDateTime(naive(value));
-    settingFromCode_ = was;
 }
 
 void ResultQueryWindow::setAmendmentTools(bool enabled) {
@@ -401,10 +398,8 @@ void ResultQueryWindow::onHoleChanged(const QString& text) {
             if (const auto zero = ResultQuery::zeroSetting(settings_, hole)) {
                 const std::optional<QDateTime> date = StoreTime::parse(zero->date);
                 setPickerFromCode(zeroDatePicker_, date ? *date : Clock::now());
-                const bool was = settingFromCode_;
-                settingFromCode_ = true;
+                const QSignalBlocker quiet(zeroTimeBox_);
                 zeroTimeBox_->setEditText(zero->time);
-                settingFromCode_ = was;
             }
         }
         // A hole without results leaves the period as it is.
@@ -439,10 +434,11 @@ void ResultQueryWindow::onChangeZero() {
 }
 
 void ResultQueryWindow::onZeroDatePicked() {
-    settingFromCode_ = true;
-    zeroTimeBox_->clear();
-    zeroTimeBox_->setEditText(QString());
-    settingFromCode_ = false;
+    {
+        const QSignalBlocker quiet(zeroTimeBox_);
+        zeroTimeBox_->clear();
+        zeroTimeBox_->setEditText(QString());
+    }
     zeroTimeBox_->setEnabled(true);
     ErrorReport::guarded([this] {
         const QString hole = holeBox_->currentText();
@@ -453,14 +449,12 @@ void ResultQueryWindow::onZeroDatePicked() {
                                 kCaptionInfo);
             return;
         }
-        settingFromCode_ = true;
+        const QSignalBlocker quiet(zeroTimeBox_);
         zeroTimeBox_->addItems(times);
         // The times are offered; which one counts is the user's choice.
         zeroTimeBox_->setCurrentIndex(-1);
         zeroTimeBox_->setEditText(QString());
-        settingFromCode_ = false;
     });
-    settingFromCode_ = false;
 }
 
 // ---------------------------------------------------------------- results and relative view

@@ -98,7 +98,6 @@ private:
     SettingsFile& settings_;
     QString programFolder_;
     bool shown_ = false;
-    bool settingFromCode_ = false;
 
     QDateTimeEdit* startPicker_ = nullptr;
     QDateTimeEdit* endPicker_ = nullptr;
