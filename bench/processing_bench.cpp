@@ -172,7 +172,7 @@ template <class F> double secondsOf(F&& f, int runs = 3) {
     return best;
 }
 
-const SurveyList::Period kPeriod = SurveyList::periodFor(kPeriodStart, kPeriodEnd);
+const SurveyList::Period kPeriod = StoreTime::dayPeriod(kPeriodStart, kPeriodEnd);
 
 void BM_ListSurveys(benchmark::State& state) {
     Setup& s = setupFor(int(state.range(0)));

@@ -20,7 +20,7 @@ class ProcessingSurveyListTest : public QObject {
 
     std::vector<SurveyList::Survey> listJune(const QString& borehole = {}) {
         return SurveyList::list(*db, borehole,
-                                SurveyList::periodFor(QDate(2021, 6, 10), QDate(2021, 6, 20)));
+                                StoreTime::dayPeriod(QDate(2021, 6, 10), QDate(2021, 6, 20)));
     }
     static QStringList times(const std::vector<SurveyList::Survey>& surveys) {
         QStringList out;

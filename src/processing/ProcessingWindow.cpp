@@ -145,7 +145,12 @@ ProcessingWindow::ProcessingWindow(const QString& programFolder, SettingsFile& s
         ErrorReport::show(db_.errorText());
 }
 
-ProcessingWindow::~ProcessingWindow() = default;
+ProcessingWindow::~ProcessingWindow() {
+    // The row boxes go before the grid they sit on: its teardown sends their boxes
+    // focus and hide events that must no longer reach the window's handlers.
+    delete rowBoxes_;
+    rowBoxes_ = nullptr;
+}
 
 void ProcessingWindow::buildPeriodBox(QWidget* parent) {
     auto* box = new QGroupBox(QStringLiteral("选择时间段"), parent);
@@ -248,7 +253,7 @@ void ProcessingWindow::onConfirm() {
 void ProcessingWindow::listSurveys() {
     QCoreApplication::processEvents();
     const SurveyList::Period period =
-        SurveyList::periodFor(startPicker_->date(), endPicker_->date());
+        StoreTime::dayPeriod(startPicker_->date(), endPicker_->date());
     std::vector<SurveyList::Survey> surveys =
         SurveyList::list(db_, boreholeBox_->currentText(), period);
     if (surveys.empty())

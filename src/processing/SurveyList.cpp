@@ -50,10 +50,6 @@ private:
 
 namespace SurveyList {
 
-Period periodFor(const QDate& start, const QDate& end) {
-    return {StoreTime::format(start.addDays(-1)), StoreTime::format(end.addDays(1))};
-}
-
 std::optional<Span> span(Database& db) {
     Statement st(db);
     st.run(QStringLiteral("select min(meatime),max(meatime) from mb"));

@@ -8,6 +8,8 @@
 //
 // Every value is a bound parameter. Period bounds are stored-form texts and compare with the
 // stored times as text, which orders exactly as the times do.
+#include "store/StoreTime.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -27,11 +29,7 @@ inline const QString kHoleNamesSection = QStringLiteral("测孔名称");
 
 // Exclusive bounds of a listing: the midnight that begins the day before the start date and
 // the midnight that ends the end date, so the surveys of the day before the start date count.
-struct Period {
-    QString after;
-    QString before;
-};
-Period periodFor(const QDate& start, const QDate& end);
+using Period = StoreTime::DayPeriod;
 
 // Dates of the earliest and latest survey.
 struct Span {

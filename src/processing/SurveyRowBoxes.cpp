@@ -20,7 +20,8 @@ SurveyRowBoxes::SurveyRowBoxes(StringGrid* grid, int partnerColumn, int holeColu
             &SurveyRowBoxes::onScrolled);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this,
             &SurveyRowBoxes::refresh);
-    grid_->viewport()->installEventFilter(this);
+    viewport_ = grid_->viewport();
+    viewport_->installEventFilter(this);
 }
 
 void SurveyRowBoxes::reset(int rowCount, const QStringList& holeNames) {
@@ -146,7 +147,10 @@ QComboBox* SurveyRowBoxes::holeBoxAt(int gridRow) const {
 }
 
 bool SurveyRowBoxes::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == grid_->viewport()) {
+    // Compared with the pointer kept at construction: while the grid is being destroyed
+    // its children still receive events, and asking the half-destroyed grid for its
+    // viewport is undefined.
+    if (watched == viewport_) {
         if (event->type() == QEvent::Resize)
             refresh();
     } else if (event->type() == QEvent::FocusOut) {

@@ -64,6 +64,7 @@ private:
     int rowOf(const QObject* widget) const;
 
     StringGrid* grid_;
+    QWidget* viewport_ = nullptr;
     int partnerColumn_;
     int holeColumn_;
     QStringList holeNames_;

@@ -143,10 +143,6 @@ Units firstUnits(Database& db, const QStringList& numbers) {
     return {};
 }
 
-Period periodFor(const QDate& start, const QDate& end) {
-    return {StoreTime::format(start.addDays(-1)), StoreTime::format(end.addDays(1))};
-}
-
 std::vector<Reading> listReadings(Database& db, const QStringList& numbers, const Period& period) {
     std::vector<Reading> out;
     if (numbers.isEmpty())

@@ -10,6 +10,8 @@
 // compares with them as text, which orders exactly as the times do.
 #include "store/Statement.h"
 
+#include "store/StoreTime.h"
+
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -76,11 +78,7 @@ Units firstUnits(Database& db, const QStringList& numbers);
 // A period chosen with the two date pickers: the exclusive bounds are the midnight of the
 // day before the start date and the midnight after the end date, so the readings of the
 // day before the start date count as well.
-struct Period {
-    QString after;  // readings later than this ...
-    QString before; // ... and earlier than this
-};
-Period periodFor(const QDate& start, const QDate& end);
+using Period = StoreTime::DayPeriod;
 
 // One listed reading, with the row's identity so that a deletion removes exactly it.
 struct Reading {

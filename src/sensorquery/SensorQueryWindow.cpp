@@ -320,7 +320,7 @@ QStringList SensorQueryWindow::tickedItems() const {
 }
 
 SensorQuery::Period SensorQueryWindow::period() const {
-    return SensorQuery::periodFor(startPicker_->date(), endPicker_->date());
+    return StoreTime::dayPeriod(startPicker_->date(), endPicker_->date());
 }
 
 void SensorQueryWindow::setPickerDates(const QString& minTime, const QString& maxTime) {

@@ -130,4 +130,8 @@ QString param(const QString& text) {
     throw DbError(QStringLiteral("not a date-time: '%1'").arg(text));
 }
 
+DayPeriod dayPeriod(const QDate& start, const QDate& end) {
+    return {format(start.addDays(-1)), format(end.addDays(1))};
+}
+
 } // namespace StoreTime

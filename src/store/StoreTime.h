@@ -36,4 +36,12 @@ QString format(const QDate& date);
 // not a date-time throws DbError, as the statement would have failed with it.
 QString param(const QString& text);
 
+// The listing period of two picked dates: stored times later than the day before the
+// start and earlier than the day after the end.
+struct DayPeriod {
+    QString after;
+    QString before;
+};
+DayPeriod dayPeriod(const QDate& start, const QDate& end);
+
 } // namespace StoreTime
