@@ -74,7 +74,7 @@ void build(Database& db, int boreholes) {
 }
 
 QString fixture(int boreholes) {
-    const QString folder = QDir::temp().filePath(
+    QString folder = QDir::temp().filePath(
         QStringLiteral("query_bench_v%1_%2/").arg(kFixtureVersion).arg(boreholes));
     const QString path = folder + Database::fileName();
     if (!QFile::exists(path)) {

@@ -66,12 +66,9 @@ QString cellText(const QVariant& value) {
 QDateTime roundToDay(const QDateTime& dt) {
     const QDate date = dt.date();
     const int seconds = dt.time().isValid() ? dt.time().msecsSinceStartOfDay() / 1000 : 0;
-    QDate rounded = date;
-    if (seconds > kNoon)
-        rounded = date.addDays(1);
-    else if (seconds == kNoon && kDayZero.daysTo(date) % 2 != 0)
-        rounded = date.addDays(1); // halves go to the even day number
-    return naive(rounded);
+    // Past noon goes to the next day; noon itself to the even day number.
+    const bool next = seconds > kNoon || (seconds == kNoon && kDayZero.daysTo(date) % 2 != 0);
+    return naive(next ? date.addDays(1) : date);
 }
 
 QStringList holeNames(Database& db) {
