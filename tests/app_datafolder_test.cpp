@@ -45,7 +45,7 @@ class DataFolderTest : public QObject {
         const QString doc = beside ? bin : prefix + "/share/doc/" + kProgram;
         if (!QDir().mkpath(bin) || !QDir().mkpath(doc))
             return {};
-        const QString exe = bin + '/' + kProgram;
+        QString exe = bin + '/' + kProgram;
         if (!QFile::copy(QStringLiteral(PROGRAM_BINARY), exe) || !writeFile(doc + '/' + kManual))
             return {};
         QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
@@ -88,7 +88,7 @@ class DataFolderTest : public QObject {
 
     // A home folder the child may write in, whoever the child runs as.
     QString makeHome(const QString& name) {
-        const QString home = base_.path() + '/' + name;
+        QString home = base_.path() + '/' + name;
         QDir().mkpath(home);
         if (geteuid() == 0 && ::chown(QFile::encodeName(home).constData(), 65534, 65534) != 0)
             return {};

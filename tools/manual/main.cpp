@@ -183,7 +183,9 @@ int main(int argc, char** argv) {
     if (args.size() < 4)
         fail(
             QStringLiteral("usage: manual-pdf SOURCE.md OUTPUT.pdf SHOTDIR [SNAPSHOT-PROGRAM...]"));
-    const QString source = args[1], output = args[2], shotDir = args[3];
+    const QString& source = args[1];
+    const QString& output = args[2];
+    const QString& shotDir = args[3];
     runSnapshots(args.mid(4), shotDir);
 
     QFile in(source);
