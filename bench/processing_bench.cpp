@@ -99,7 +99,7 @@ void build(Database& db, int total) {
 }
 
 QString fixture(int total) {
-    const QString folder = QDir::temp().filePath(
+    QString folder = QDir::temp().filePath(
         QStringLiteral("processing_bench_v%1_%2/").arg(kFixtureVersion).arg(total));
     const QString path = folder + Database::fileName();
     if (!QFile::exists(path)) {
@@ -307,6 +307,7 @@ Scratch& scratch() {
 
 std::vector<PairComputation::Pair> pairsOf(int count) {
     std::vector<PairComputation::Pair> out;
+    out.reserve(size_t(count));
     for (int p = 0; p < count; ++p)
         out.push_back({pointNumber(2 * p), listedTime(2 * p), pointNumber(2 * p + 1),
                        listedTime(2 * p + 1), QStringLiteral("孔0"), 50.0f});
