@@ -52,15 +52,8 @@ private slots:
             fast.quiet = 300;
             main.exchange().setIntervals(fast);
         }
-        ui(main).portBox->addItem(QString::fromStdString(sim.portPath()));
-        ui(main).portBox->setCurrentIndex(ui(main).portBox->count() - 1);
         main.show();
-        for (auto [box, text] : {std::pair{ui(main).instrumentBox, QString("QLTV-5200综合测斜仪")},
-                                 {ui(main).dataTypeBox, QString("测斜数据")},
-                                 {ui(main).probeBox, QString("滑动综合探头")}}) {
-            box->setCurrentText(text);
-            emit box->textActivated(text);
-        }
+        TestSupport::chooseSurveyDownload(main, QString::fromStdString(sim.portPath()));
         ui(main).downloadButton->click();
         QVERIFY(TestSupport::waitFor([&] { return main.exchange().isIdle(); }, 20000));
         QVERIFY(ui(main).downloadGrid->gridRowCount() > 2);

@@ -95,4 +95,18 @@ requires(!std::is_base_of_v<QWidget, P>) MainWindowUi ui(const P& pointer) {
     return MainWindowUi(*pointer);
 }
 
+// With the window shown: adds `port` to the port box and picks the inclinometer's surveys
+// with the sliding probe, as a user does before pressing 下载数据.
+inline void chooseSurveyDownload(const QWidget& w, const QString& port) {
+    const MainWindowUi u(w);
+    u.portBox->addItem(port);
+    u.portBox->setCurrentIndex(u.portBox->count() - 1);
+    for (auto [box, text] : {std::pair{u.instrumentBox, QStringLiteral("QLTV-5200综合测斜仪")},
+                             {u.dataTypeBox, QStringLiteral("测斜数据")},
+                             {u.probeBox, QStringLiteral("滑动综合探头")}}) {
+        box->setCurrentText(text);
+        emit box->textActivated(text);
+    }
+}
+
 } // namespace TestSupport
