@@ -35,6 +35,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include "BenchFixture.h"
 #include "BenchMain.h"
 
 #include <benchmark/benchmark.h>
@@ -99,24 +100,8 @@ void build(Database& db, int total) {
 }
 
 QString fixture(int total) {
-    QString folder = QDir::temp().filePath(
-        QStringLiteral("processing_bench_v%1_%2/").arg(kFixtureVersion).arg(total));
-    const QString path = folder + Database::fileName();
-    if (!QFile::exists(path)) {
-        QDir().mkpath(folder);
-        const QString building = path + QStringLiteral(".building");
-        QFile::remove(building);
-        {
-            Database db;
-            if (!db.openFile(building))
-                throw std::runtime_error(db.errorText().toStdString());
-            Transaction tx(db);
-            build(db, total);
-            tx.commit();
-        }
-        if (!QFile::rename(building, path))
-            throw std::runtime_error("cannot rename the fixture into place");
-    }
+    QString folder = BenchFixture::cachedFolder(QStringLiteral("processing_bench"), kFixtureVersion,
+                                                total, [=](Database& db) { build(db, total); });
     return folder;
 }
 

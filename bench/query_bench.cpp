@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QPushButton>
 
+#include "BenchFixture.h"
 #include "BenchMain.h"
 
 #include <benchmark/benchmark.h>
@@ -74,24 +75,9 @@ void build(Database& db, int boreholes) {
 }
 
 QString fixture(int boreholes) {
-    QString folder = QDir::temp().filePath(
-        QStringLiteral("query_bench_v%1_%2/").arg(kFixtureVersion).arg(boreholes));
-    const QString path = folder + Database::fileName();
-    if (!QFile::exists(path)) {
-        QDir().mkpath(folder);
-        const QString building = path + QStringLiteral(".building");
-        QFile::remove(building);
-        {
-            Database db;
-            if (!db.openFile(building))
-                throw std::runtime_error(db.errorText().toStdString());
-            Transaction tx(db);
-            build(db, boreholes);
-            tx.commit();
-        }
-        if (!QFile::rename(building, path))
-            throw std::runtime_error("cannot rename the fixture into place");
-    }
+    QString folder =
+        BenchFixture::cachedFolder(QStringLiteral("query_bench"), kFixtureVersion, boreholes,
+                                   [=](Database& db) { build(db, boreholes); });
     SettingsFile settings(folder + QStringLiteral("系统配置.ini"));
     settings.writeString(ResultQuery::kZeroSection, kHole, surveyTime(0));
     return folder;

@@ -29,6 +29,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "BenchFixture.h"
 #include "BenchMain.h"
 
 #include <benchmark/benchmark.h>
@@ -82,24 +83,9 @@ void build(Database& db, int total) {
 // The program folder of a table of `total` readings, with its data.db and a settings file
 // that names half of the sensors.
 QString fixture(int total) {
-    QString folder = QDir::temp().filePath(
-        QStringLiteral("sensorquery_bench_v%1_%2/").arg(kFixtureVersion).arg(total));
-    const QString path = folder + Database::fileName();
-    if (!QFile::exists(path)) {
-        QDir().mkpath(folder);
-        const QString building = path + QStringLiteral(".building");
-        QFile::remove(building);
-        {
-            Database db;
-            if (!db.openFile(building))
-                throw std::runtime_error(db.errorText().toStdString());
-            Transaction tx(db);
-            build(db, total);
-            tx.commit();
-        }
-        if (!QFile::rename(building, path))
-            throw std::runtime_error("cannot rename the fixture into place");
-    }
+    QString folder =
+        BenchFixture::cachedFolder(QStringLiteral("sensorquery_bench"), kFixtureVersion, total,
+                                   [=](Database& db) { build(db, total); });
     SettingsFile settings(folder + QStringLiteral("系统配置.ini"));
     QList<QPair<QString, QString>> names;
     for (int i = 0; i < kSensors; i += 2)
