@@ -87,7 +87,7 @@ private slots:
         QCOMPARE(db.filePath(), QFileInfo(dir.file("data.db")).absoluteFilePath());
         QVERIFY(QFile::exists(dir.file("data.db")));
 
-        QCOMPARE(tableNames(db), (QStringList{"ma", "mb", "mc", "md", "temp"}));
+        QCOMPARE(tableNames(db), (QStringList{"corrections", "ma", "mb", "mc", "md", "temp"}));
 
         QStringList types;
         QCOMPARE(columnsOf(db, "mb", &types),
@@ -199,7 +199,7 @@ private slots:
         writeFile(dir.file("data.db"), {});
         Database db;
         QVERIFY2(db.open(dir.path()), qPrintable(db.errorText()));
-        QCOMPARE(tableNames(db).size(), 5);
+        QCOMPARE(tableNames(db).size(), 6);
     }
 
     void databaseLackingTablesGetsThemAndKeepsItsOwn() {
@@ -215,7 +215,8 @@ private slots:
         }
         Database db;
         QVERIFY2(db.open(dir.path()), qPrintable(db.errorText()));
-        QCOMPARE(tableNames(db), (QStringList{"ma", "mb", "mc", "md", "notes", "temp"}));
+        QCOMPARE(tableNames(db),
+                 (QStringList{"corrections", "ma", "mb", "mc", "md", "notes", "temp"}));
         QCOMPARE(columnsOf(db, "md"), kMdColumns);
         QCOMPARE(indexesOf(db, "md").size(), 3);
         db.OpenSQL1("select count(*) as n from mb");

@@ -54,6 +54,16 @@ const TableDef kTables[] = {
      "sumx REAL, sumy REAL)",
      {}},
     {"ma", "create table ma (ma01 TEXT COLLATE NOCASE, ma02 TEXT COLLATE NOCASE)", {}},
+    // Corrections kept for surveys of md; rows are switched off, never deleted. The id is
+    // given by the program (one more than the largest) so that no engine's own counter is
+    // needed.
+    {"corrections",
+     "create table corrections (id INTEGER NOT NULL, holename TEXT COLLATE NOCASE, number0 TEXT "
+     "COLLATE NOCASE, time0 TEXT, axis TEXT, kind TEXT, constant_mm REAL, stable_top REAL, "
+     "stable_bottom REAL, made_at TEXT, made_by TEXT, note TEXT, in_force INTEGER, replaces "
+     "INTEGER, off_at TEXT, off_by TEXT)",
+     {"create unique index corrections_id on corrections (id)",
+      "create index corrections_holename on corrections (holename, number0, time0)"}},
 };
 
 QString nextConnectionName() {
