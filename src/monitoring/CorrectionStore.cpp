@@ -25,17 +25,34 @@ double numberOf(const QVariant& v) {
     return NumericValue(v).value_or(0.0);
 }
 
+// A transaction of its own, or none inside the caller's: either way the steps of one call
+// are kept together or not at all.
+class Step {
+public:
+    explicit Step(Database& db) {
+        if (!db.inTransaction())
+            tx_.emplace(db);
+    }
+    void commit() {
+        if (tx_)
+            tx_->commit();
+    }
+
+private:
+    std::optional<Transaction> tx_;
+};
+
 } // namespace
 
 qint64 CorrectionStore::keep(const Correction& c) {
-    Transaction tx(db_);
+    Step tx(db_);
     const qint64 id = insertInForce(c, nowText());
     tx.commit();
     return id;
 }
 
 bool CorrectionStore::switchOff(qint64 id, const QString& by) {
-    Transaction tx(db_);
+    Step tx(db_);
     db_.ExecSQL1(QStringLiteral("update corrections set in_force=0,off_at=?,off_by=? where id=? "
                                 "and in_force=1"),
                  {nowText(), by, id});
@@ -45,7 +62,7 @@ bool CorrectionStore::switchOff(qint64 id, const QString& by) {
 }
 
 std::optional<qint64> CorrectionStore::replace(qint64 id, const Correction& c) {
-    Transaction tx(db_);
+    Step tx(db_);
     const std::vector<Correction> old =
         read(QStringLiteral("id=? and in_force=1"), QVariantList{id});
     if (old.empty())
@@ -55,12 +72,9 @@ std::optional<qint64> CorrectionStore::replace(qint64 id, const Correction& c) {
     next.stableRange = c.stableRange;
     next.note = c.note;
     next.madeBy = c.madeBy;
-    const QString now = nowText();
-    markOff(id, now, c.madeBy);
+    // Keeping it switches the old one off and names it, as for any correction it follows.
     next.id = 0;
-    const qint64 newId = insertInForce(next, now);
-    // The replaced one is named even though keeping switched it off already.
-    db_.ExecSQL1(QStringLiteral("update corrections set replaces=? where id=?"), {id, newId});
+    const qint64 newId = insertInForce(next, nowText());
     tx.commit();
     return newId;
 }

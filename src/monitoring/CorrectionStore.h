@@ -16,6 +16,8 @@ class CorrectionStore {
 public:
     explicit CorrectionStore(Database& db) : db_(db) {}
 
+    // Each call below is one transaction, or a part of the caller's when one is open.
+
     // Keeps the correction in force, made now (Clock::now()) by c.madeBy; its id, made_at,
     // in_force, replaces and off fields are the store's. A correction of the same survey, axis
     // and kind still in force is switched off and named in replaces. Returns the new id.
