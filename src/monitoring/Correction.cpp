@@ -6,6 +6,9 @@
 
 #include <QProcessEnvironment>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace {
 
 // Whether a time text is in stored form already ("yyyy-mm-dd hh:mm:ss"), as the store returns
@@ -63,6 +66,9 @@ QString loginName() {
         if (!Text::isBlankText(value))
             return value;
     }
+    // Started without a login environment (a desktop launcher, a service): the account's name.
+    if (const passwd* account = getpwuid(geteuid()))
+        return QString::fromLocal8Bit(account->pw_name);
     return QString();
 }
 
