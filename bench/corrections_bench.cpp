@@ -73,8 +73,8 @@ std::unique_ptr<Database> g_db;
 
 Database& database() {
     if (!g_db) {
-        const QString folder = BenchFixture::cachedFolder(
-            QStringLiteral("corrections_bench"), kFixtureVersion, kBoreholes, build);
+        const QString folder = BenchFixture::cachedFolder(QStringLiteral("corrections_bench"),
+                                                          kFixtureVersion, kBoreholes, build);
         g_db = std::make_unique<Database>();
         if (!g_db->open(folder))
             throw std::runtime_error(g_db->errorText().toStdString());
@@ -101,8 +101,7 @@ void BM_ApplyInForceToAHole(benchmark::State& state) {
     for (int s = 0; s < kSurveys; ++s)
         surveys.push_back(profile(s));
     for (auto _ : state) {
-        const std::vector<Correction> inForce =
-            CorrectionStore(db).inForce(QStringLiteral("H007"));
+        const std::vector<Correction> inForce = CorrectionStore(db).inForce(QStringLiteral("H007"));
         int corrected = 0;
         for (const RelativeProfile& p : surveys)
             corrected += Corrections::apply(p, inForce).corrected() ? 1 : 0;
