@@ -2,6 +2,10 @@
 // profiles made from known movements and known shifts.
 #include "monitoring/BiasShift.h"
 #include "monitoring/Correction.h"
+#include "query/ResultQuery.h"
+#include "store/Database.h"
+#include "support/MdFixture.h"
+#include "support/TestSupport.h"
 
 #include <QtTest>
 #include <cmath>
@@ -120,6 +124,69 @@ private slots:
             }
         }
         QVERIFY2(hi - lo <= 0.01, qPrintable(QString::number(hi - lo)));
+    }
+
+    // The whole road: results stored as the pair computation stores them (to 0.01 mm), made
+    // relative to the reference survey by the result query, read back as a profile. The
+    // second survey's probe carried 0.05 mm more in X and 0.02 mm less in Y than the first's.
+    void shiftInStoredResultsIsFoundThroughTheRelativeView() {
+        TestSupport::ProgramDir dir;
+        Database db;
+        QVERIFY(db.open(dir.path()));
+        const std::vector<double> depths = evenDepths(0.5, 30);
+        std::vector<double> subx0, suby0, subx1, suby1;
+        for (const double d : depths) {
+            subx0.push_back(d < 10 ? 0.12 : -0.07);
+            suby0.push_back(0.03);
+            subx1.push_back(subx0.back() + shearZone(d) + 0.05);
+            suby1.push_back(suby0.back() - 0.02);
+        }
+        MdFixture::store(
+            db, MdFixture::pairOf("K1", "P1", "2024-05-01 09:05:00", 30, depths, subx0, suby0));
+        MdFixture::store(
+            db, MdFixture::pairOf("K1", "P1", "2024-06-01 10:00:00", 30, depths, subx1, suby1));
+        ResultQuery::usePrivateWorkingTable(db);
+        QCOMPARE(ResultQuery::fillRelative(db, "K1", {"2024-05-01 00:00:00", "2024-07-01 00:00:00"},
+                                           "2024-05-01 09:05:00")
+                     .outcome,
+                 ResultQuery::RelativeOutcome::Filled);
+
+        RelativeProfile p;
+        p.number0 = "P1";
+        p.time0 = "2024-06-01 10:00:00";
+        p.holedepth = 30;
+        db.OpenSQL1("select depth,addx,addy from temp where time0=? order by depth", {p.time0});
+        for (; !db.eof(); db.next())
+            p.depths.push_back(
+                {db.field(0).toDouble(), db.field(1).toDouble(), db.field(2).toDouble()});
+        QCOMPARE(p.depths.size(), depths.size());
+
+        const StableRange range = BiasShift::defaultStableRange(p);
+        const auto x = BiasShift::estimate(p, CorrectionAxis::X, range);
+        const auto y = BiasShift::estimate(p, CorrectionAxis::Y, range);
+        QVERIFY(x && y);
+        QVERIFY2(std::abs(x->constant - 0.05) <= 0.0005, qPrintable(QString::number(x->constant)));
+        QVERIFY2(std::abs(y->constant + 0.02) <= 0.0002, qPrintable(QString::number(y->constant)));
+
+        // Corrected, the X profile is the shear zone alone: 2.1 mm above 5 m (seven readings
+        // of 0.3 between 5 and 8 m), nothing below 8 m; Y is flat at zero.
+        Correction cx;
+        cx.number0 = "P1";
+        cx.time0 = p.time0;
+        cx.constant = x->constant;
+        Correction cy = cx;
+        cy.axis = CorrectionAxis::Y;
+        cy.constant = y->constant;
+        const CorrectedProfile c = Corrections::apply(p, {cx, cy});
+        for (const RelativeDepth& d : c.profile.depths) {
+            const double expected = d.depth < 5    ? 2.1
+                                    : d.depth <= 8 ? 0.3 * ((8 - d.depth) / 0.5 + 1)
+                                                   : 0;
+            QVERIFY2(
+                std::abs(d.x - expected) < 0.01,
+                qPrintable(QString("%1 m: %2 against %3").arg(d.depth).arg(d.x).arg(expected)));
+            QVERIFY(std::abs(d.y) < 0.01);
+        }
     }
 
     void surveyWithoutShiftGetsNearZero() {

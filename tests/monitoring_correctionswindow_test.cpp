@@ -57,10 +57,11 @@ private slots:
         QVERIFY(grid);
         QCOMPARE(grid->gridRowCount(), 4);
         QCOMPARE(grid->cell(1, 0), QString("0测点编号"));
-        const QStringList row2 = {"2",       "P1",         "2024-05-01 09:05:00", "X",
-                                  "偏差漂移", "0.0480",     "40.0～50.0",         "",
-                                  "wang",    "底部稳定",   "生效",               "",
-                                  "",        "1"};
+        const QStringList row2 = {"2",          "P1",       "2024-05-01 09:05:00",
+                                  "X",          "偏差漂移", "0.0480",
+                                  "40.0～50.0", "",         "wang",
+                                  "底部稳定",   "生效",     "",
+                                  "",           "1"};
         for (int c = 0; c < row2.size(); ++c)
             if (c != 7) // when it was made: the clock's now
                 QCOMPARE(grid->cell(c, 2), row2[c]);
@@ -80,9 +81,9 @@ private slots:
         QTest::addColumn<int>("inForceAfter");
         QTest::newRow("no row chosen") << 0 << true << "请先选择一条修正！" << 2;
         QTest::newRow("already off") << 1 << true << "所选择的修正已经停用！" << 2;
-        QTest::newRow("declined") << 3 << false
-                                  << "确认要停用所选择的修正吗？停用后显示未修正的数值，修正记录仍然保留。"
-                                  << 2;
+        QTest::newRow("declined")
+            << 3 << false << "确认要停用所选择的修正吗？停用后显示未修正的数值，修正记录仍然保留。"
+            << 2;
         QTest::newRow("switched off")
             << 3 << true << "确认要停用所选择的修正吗？停用后显示未修正的数值，修正记录仍然保留。"
             << 1;
@@ -106,7 +107,8 @@ private slots:
         QCOMPARE(changed.count(), inForceAfter == 1 ? 1 : 0);
         QCOMPARE(grid->gridRowCount(), 4);
         if (row > 0)
-            QCOMPARE(grid->cell(10, row), QString(inForceAfter == 1 || row == 1 ? "已停用" : "生效"));
+            QCOMPARE(grid->cell(10, row),
+                     QString(inForceAfter == 1 || row == 1 ? "已停用" : "生效"));
         QCOMPARE(grid->cell(10, 2), QString("生效"));
         if (inForceAfter == 1)
             QCOMPARE(grid->cell(12, row), Corrections::loginName());
