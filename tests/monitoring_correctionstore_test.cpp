@@ -227,6 +227,24 @@ private slots:
         QVERIFY(store.find(kept)->inForce);
     }
 
+    // A row whose axis was written by something else is listed, but neither applied nor
+    // replaced under an axis it never had.
+    void unknownAxisIsListedButNeverApplied() {
+        CorrectionStore store(*db);
+        const qint64 id = store.keep(shift("P1", "2024-05-03 10:00:00", CorrectionAxis::X, 0.1));
+        db->ExecSQL1("update corrections set axis=? where id=?", {"Z", id});
+        const std::vector<Correction> inForce = store.inForce("K1");
+        QCOMPARE(inForce.size(), size_t(1));
+        QVERIFY(!inForce.front().axisKnown);
+        RelativeProfile p;
+        p.number0 = "P1";
+        p.time0 = "2024-05-03 10:00:00";
+        p.depths = {{0.5, 0.4, 0.1}};
+        QVERIFY(!Corrections::apply(p, inForce).corrected());
+        QVERIFY(!store.replace(id, shift("P1", "2024-05-03 10:00:00", CorrectionAxis::X, 0.2)));
+        QCOMPARE(count(), 1);
+    }
+
     // From the table to the view: the corrections in force of a hole applied to a survey's
     // relative values give the hand-worked corrected profile.
     void inForceCorrectionsApplyToTheView() {

@@ -51,7 +51,7 @@ CorrectedProfile apply(const RelativeProfile& profile, const std::vector<Correct
     CorrectedProfile out{profile, {}};
     const SurveyKey survey(profile.number0, profile.time0);
     for (const Correction& c : corrections) {
-        if (!c.inForce || c.kind != kBiasShiftKind || !survey.matches(c))
+        if (!c.inForce || !c.axisKnown || c.kind != kBiasShiftKind || !survey.matches(c))
             continue;
         BiasShift::removeShift(out.profile, c.axis, c.constant);
         out.applied.push_back(c);

@@ -21,6 +21,9 @@ struct Correction {
     QString number0;
     QString time0; // of the 0° survey, stored form
     CorrectionAxis axis = CorrectionAxis::X;
+    // False for a stored axis text this program does not read; such a correction is listed
+    // but never applied.
+    bool axisKnown = true;
     QString kind = Corrections::kBiasShiftKind;
     // mm per reading interval taken off every half-difference of the survey.
     double constant = 0;
@@ -47,7 +50,7 @@ struct CorrectedProfile {
 namespace Corrections {
 
 // The profile with every correction in force for its survey taken off (corrections of other
-// surveys, switched off ones and kinds this program does not know are passed over).
+// surveys, switched off ones, and kinds or axes this program does not know are passed over).
 CorrectedProfile apply(const RelativeProfile& profile, const std::vector<Correction>& corrections);
 
 // The name of the user the program runs for, recorded with a correction.

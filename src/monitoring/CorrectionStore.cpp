@@ -65,7 +65,7 @@ std::optional<qint64> CorrectionStore::replace(qint64 id, const Correction& c) {
     Step tx(db_);
     const std::vector<Correction> old =
         read(QStringLiteral("id=? and in_force=1"), QVariantList{id});
-    if (old.empty())
+    if (old.empty() || !old.front().axisKnown)
         return std::nullopt;
     Correction next = old.front();
     next.constant = c.constant;
@@ -149,11 +149,8 @@ std::vector<Correction> CorrectionStore::read(const QString& where, const QVaria
         c.holename = st.value(1).toString();
         c.number0 = st.value(2).toString();
         c.time0 = st.value(3).toString();
-        // An axis this program does not know is kept off every view.
-        if (!axisFromText(st.value(4).toString(), &c.axis))
-            c.kind = QStringLiteral("?") + st.value(5).toString();
-        else
-            c.kind = st.value(5).toString();
+        c.axisKnown = axisFromText(st.value(4).toString(), &c.axis);
+        c.kind = st.value(5).toString();
         c.constant = numberOf(st.value(6));
         c.stableRange = {numberOf(st.value(7)), numberOf(st.value(8))};
         c.madeAt = st.value(9).toString();

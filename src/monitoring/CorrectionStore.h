@@ -31,7 +31,8 @@ public:
 
     // Switches the correction off and keeps a new one for the same survey, axis and kind with
     // the constant, stable range, note and author of `c`; both or neither. Returns the new id,
-    // or nullopt when no correction of that id is in force (nothing written).
+    // or nullopt when no correction of that id is in force or its axis is not one this
+    // program reads (nothing written).
     std::optional<qint64> replace(qint64 id, const Correction& c);
 
     // A hole's corrections, in force or not, in the order they were kept.

@@ -25,11 +25,11 @@ QString rangeText(const StableRange& r) {
 } // namespace
 
 const QStringList CorrectionsWindow::kTitles = {
-    QStringLiteral("序号"),   QStringLiteral("0测点编号"),        QStringLiteral("0测量时间"),
-    QStringLiteral("方向"),   QStringLiteral("修正类型"),         QStringLiteral("每间隔修正值(mm)"),
-    QStringLiteral("稳定段(m)"), QStringLiteral("修正时间"),      QStringLiteral("修正人"),
-    QStringLiteral("说明"),   QStringLiteral("状态"),             QStringLiteral("停用时间"),
-    QStringLiteral("停用人"), QStringLiteral("替换序号"),
+    QStringLiteral("序号"),      QStringLiteral("0测点编号"), QStringLiteral("0测量时间"),
+    QStringLiteral("方向"),      QStringLiteral("修正类型"),  QStringLiteral("每间隔修正值(mm)"),
+    QStringLiteral("稳定段(m)"), QStringLiteral("修正时间"),  QStringLiteral("修正人"),
+    QStringLiteral("说明"),      QStringLiteral("状态"),      QStringLiteral("停用时间"),
+    QStringLiteral("停用人"),    QStringLiteral("替换序号"),
 };
 
 CorrectionsWindow::CorrectionsWindow(Database& db, const QString& hole, QWidget* parent)
@@ -83,7 +83,7 @@ void CorrectionsWindow::fill() {
         rows << QStringList{QString::number(i + 1),
                             c.number0,
                             c.time0,
-                            axisText(c.axis),
+                            c.axisKnown ? axisText(c.axis) : QStringLiteral("?"),
                             c.kind,
                             NumberText::fixed(c.constant, 4),
                             rangeText(c.stableRange),
@@ -105,9 +105,8 @@ void CorrectionsWindow::fill() {
                 replaced = QString::number(i + 1);
     }
     correctionGrid_->grid().setDataRows(rows);
-    countLabel_->setText(QStringLiteral("修正记录：%1 条　生效：%2 条")
-                             .arg(corrections_.size())
-                             .arg(inForce));
+    countLabel_->setText(
+        QStringLiteral("修正记录：%1 条　生效：%2 条").arg(corrections_.size()).arg(inForce));
 }
 
 void CorrectionsWindow::switchOffSelected() {
@@ -121,8 +120,9 @@ void CorrectionsWindow::switchOffSelected() {
         Dialogs::get().info(QStringLiteral("所选择的修正已经停用！"), kNotice);
         return;
     }
-    if (!Dialogs::get().ask(QStringLiteral("确认要停用所选择的修正吗？停用后显示未修正的数值，修正记录仍然保留。"),
-                            kConfirm))
+    if (!Dialogs::get().ask(
+            QStringLiteral("确认要停用所选择的修正吗？停用后显示未修正的数值，修正记录仍然保留。"),
+            kConfirm))
         return;
     const qint64 id = c.id;
     bool done = false;
