@@ -204,21 +204,28 @@ private slots:
     }
 
     void invalidCorrectionWritesNothing_data() {
+        QTest::addColumn<QString>("number0");
         QTest::addColumn<QString>("time0");
         QTest::addColumn<double>("constant");
-        QTest::newRow("time not a date") << "gestern" << 0.05;
+        QTest::newRow("time not a date") << "P1"
+                                         << "gestern" << 0.05;
+        QTest::newRow("no point number") << " "
+                                         << "2024-05-01 09:05:00" << 0.05;
         QTest::newRow("constant not a number")
+            << "P1"
             << "2024-05-01 09:05:00" << std::numeric_limits<double>::quiet_NaN();
         QTest::newRow("infinite constant")
+            << "P1"
             << "2024-05-01 09:05:00" << std::numeric_limits<double>::infinity();
     }
     void invalidCorrectionWritesNothing() {
+        QFETCH(QString, number0);
         QFETCH(QString, time0);
         QFETCH(double, constant);
         CorrectionStore store(*db);
         const qint64 kept = store.keep(shift("P1", "2024-05-01 09:05:00", CorrectionAxis::X, 0.05));
         QVERIFY_THROWS_EXCEPTION(DbError,
-                                 store.keep(shift("P1", time0, CorrectionAxis::X, constant)));
+                                 store.keep(shift(number0, time0, CorrectionAxis::X, constant)));
         // A replacement keeps the old survey, so only its constant can be at fault.
         if (!std::isfinite(constant))
             QVERIFY_THROWS_EXCEPTION(

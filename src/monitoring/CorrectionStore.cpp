@@ -99,8 +99,12 @@ qint64 CorrectionStore::insertInForce(Correction c, const QString& now) {
     if (!std::isfinite(c.constant) || !std::isfinite(c.stableRange.top) ||
         !std::isfinite(c.stableRange.bottom))
         throw DbError(QStringLiteral("a correction needs finite numbers"));
+    // Without them it would belong to no borehole's list and no survey.
+    if (Text::isBlankText(c.holename) || Text::isBlankText(c.number0))
+        throw DbError(QStringLiteral("a correction needs a borehole and a point number"));
     c.time0 = StoreTime::param(c.time0);
-    c.holename = Text::trimmed(c.holename);
+    // The hole is kept as given, the text its list is asked for with; the point number as the
+    // relative view shows it, trimmed.
     c.number0 = Text::trimmed(c.number0);
     c.stableRange = c.stableRange.ordered();
 
