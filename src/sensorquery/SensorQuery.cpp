@@ -36,7 +36,6 @@ SensorNames::SensorNames(const SettingsFile& settings) {
             continue;
         const QString number = entry.left(eq);
         const QString name = entry.mid(eq + 1);
-        entries_.append({number, name});
         // Of keys that differ only in ASCII case the first one counts, as in readString().
         const QString folded = Text::foldKey(number);
         if (!byFoldedNumber_.contains(folded))
@@ -53,14 +52,6 @@ QString SensorNames::displayOf(const QString& number) const {
     return name.isEmpty() ? number : name;
 }
 
-QStringList SensorNames::numbersNamed(const QString& name) const {
-    QStringList out;
-    for (const auto& [number, entryName] : entries_)
-        if (entryName == name)
-            out << number;
-    return out;
-}
-
 QStringList distinctNumbers(Database& db) {
     // A loose index scan: each step seeks the next larger number in the index instead of
     // reading every reading as "select distinct" would.
@@ -73,18 +64,6 @@ QStringList distinctNumbers(Database& db) {
     while (st.next())
         out << text(st, 0);
     return out;
-}
-
-bool hasReadings(Database& db, const QString& number) {
-    Statement st(db);
-    st.prepare(QStringLiteral("select 1 from mc where sensorno=? limit 1"));
-    return st.hasRow({number});
-}
-
-QStringList resolve(Database& db, const SensorNames& names, const QString& item) {
-    if (hasReadings(db, item))
-        return {item};
-    return names.numbersNamed(item);
 }
 
 std::optional<Span> span(Database& db, const QStringList& numbers) {
