@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPolygon>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -15,6 +16,8 @@ constexpr qint64 kSecondsPerDay = 86400;
 constexpr qint64 kHalfDay = kSecondsPerDay / 2;
 
 const QString kNoData = QStringLiteral("没有任何数据！");
+// White pixels between the last time label and the axis word "日期".
+constexpr int kAxisWordGap = 3;
 
 QFont fontOfHeight(int px) {
     QFont f = QGuiApplication::font();
@@ -263,14 +266,21 @@ void drawAxes(QPainter& p, const ChartData& d, const CurveChart::Geometry& g, bo
     line(p, right + m, bottom, right + m - 5, bottom - 5);
     line(p, right + m, bottom, right + m - 5, bottom + 5);
 
+    // The axis word stands right of the arrow, on the line of the dates; a label that would
+    // reach it (the last one, with most fonts) moves left so that both stay readable.
+    const int axisWordX = right + m + 1;
+    const QFontMetrics smallMetrics(small);
     const auto [t0, t1] = d.timeAxis();
     for (int i = 0; i <= 8; ++i) {
         const int x = left + CurveChart::roundEven(width / 8 * i);
         p.setPen(solid);
         line(p, x, bottom, x, bottom + 8);
         const auto [date, time] = CurveChart::timeLabel(t0, t1, i);
-        textOut(p, x - 25, bottom + 10, date, Qt::black, true);
-        textOut(p, x - 25, bottom + 23, time, Qt::black, true);
+        const int labelWidth =
+            std::max(smallMetrics.horizontalAdvance(date), smallMetrics.horizontalAdvance(time));
+        const int labelX = std::min(x - 25, axisWordX - kAxisWordGap - labelWidth);
+        textOut(p, labelX, bottom + 10, date, Qt::black, true);
+        textOut(p, labelX, bottom + 23, time, Qt::black, true);
         p.setPen(solid);
         if (i < 8)
             for (int t = 1; t <= 4; ++t) {
@@ -283,7 +293,7 @@ void drawAxes(QPainter& p, const ChartData& d, const CurveChart::Geometry& g, bo
         }
     }
 
-    textOut(p, right + m + 1, bottom + 10, QStringLiteral("日期"), Qt::black, true);
+    textOut(p, axisWordX, bottom + 10, QStringLiteral("日期"), Qt::black, true);
 
     if (!readings) {
         const QFontMetrics fm(small);
