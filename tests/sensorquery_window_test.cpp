@@ -236,6 +236,30 @@ private slots:
         QVERIFY(!cells.contains("A4"));
     }
 
+    // The table runs by kind name (column sensorname, no name first, texts in code point
+    // order as the database orders them), then number, then time, whatever order the
+    // readings were stored in.
+    void tableRunsByKindNameNumberAndTime() {
+        auto reading = [&](const QString& no, const QString& time, const QVariant& kind) {
+            db->ExecSQL1("insert into mc(sensorno,meatime,sensortype,sensorname,data1) "
+                         "values(?,?,'JMZX-215',?,'1')",
+                         {no, time, kind});
+        };
+        reading("A", "2021-01-02 08:00:00", "应变计");
+        reading("B", "2021-01-03 08:00:00", "位移计");
+        reading("B", "2021-01-01 08:00:00", "位移计");
+        reading("D", "2021-01-01 07:00:00", "位移计");
+        reading("C", "2021-01-04 08:00:00", QVariant());
+        reading("E", "2021-01-01 08:00:00", QString::fromUtf8("\xF0\xA0\x80\x80")); // U+20000
+        reading("F", "2021-01-01 08:00:00", QString(QChar(0xFF71)));
+        auto w = open();
+        click(*w, "Button1");
+        click(*w, "BitData");
+        QCOMPARE(column(*w, 1), (QStringList{"C", "B", "B", "D", "A", "F", "E"}));
+        QCOMPARE(column(*w, 2).mid(1, 2),
+                 (QStringList{"2021-01-01 08:00:00", "2021-01-03 08:00:00"}));
+    }
+
     // A name whose key is written in another letter case than the stored number
     // still lists that sensor's readings.
     void nameKeyInOtherCaseListsReadings() {

@@ -75,8 +75,8 @@ struct Reading {
     QString sensorno, meatime, sensortype, sensorname, data1, unit1, data2, unit2, temper;
 };
 
-// The readings of the numbers within the period, ordered by sensorname, sensorno and
-// meatime. An empty list of numbers gives no readings.
+// The readings of the numbers within the period, ordered by sensorname (NULL first, then
+// as SQL orders texts), sensorno and meatime. An empty list of numbers gives no readings.
 std::vector<Reading> listReadings(Database& db, const QStringList& numbers, const Period& period);
 
 // Deletes readings by row identity, number and time, with one prepared statement
