@@ -120,8 +120,8 @@ void storeSensors(Database& db, const Snapshot& s, GridSave::Outcome& out,
     // Files written before empty values were stored as empty texts hold NULL for them; such
     // a reading is the same one. The number's two forms keep the index in use.
     Statement dup(db);
-    dup.prepare(QStringLiteral("select sensorno from mc where (sensorno=? or sensorno is null and "
-                               "?='') and meatime=? and coalesce(data1,'')=? limit 1"));
+    dup.prepare(QStringLiteral("select sensorno from mc where (sensorno=? or (sensorno is null and "
+                               "?='')) and meatime=? and coalesce(data1,'')=? limit 1"));
     Statement ins(db);
     ins.prepare(QStringLiteral("insert into mc(sensorno,meatime,sensortype,sensorname,data1,"
                                "unit1,data2,unit2,temper) values(?,?,?,?,?,?,?,?,?)"));

@@ -340,7 +340,8 @@ void drawCurve(QPainter& p, const ChartData& d, const CurveChart::Geometry& g, c
     std::vector<bool> dotted(size_t(g.width) * size_t(std::max(g.height, 0)), false);
     for (const QPoint& pt : points) {
         if (image.contains(pt)) {
-            auto seen = dotted[size_t(pt.y()) * size_t(g.width) + size_t(pt.x())];
+            std::vector<bool>::reference seen =
+                dotted[size_t(pt.y()) * size_t(g.width) + size_t(pt.x())];
             if (seen)
                 continue;
             seen = true;
