@@ -1,4 +1,5 @@
 #include "app/GridSave.h"
+#include "link/DecodeRecordingBox.h"
 #include "store/Database.h"
 #include "store/Statement.h"
 #include "store/Transaction.h"
@@ -203,6 +204,25 @@ private slots:
                     S("A'1", "2018-09-04 10:30:15", "1'2", "other")}
             << QStringList{"A'1|2018-09-04 10:30:15|O'Neil\"#:x|应变计|1'2|με|2.5|MPa|23.5"}
             << QList<int>{1, 1, 0, 0} << "数据保存完毕!";
+        // Empty cells are stored as empty texts; readings that files of earlier versions hold
+        // with NULL in their place are the same readings.
+        QTest::newRow("sensor: empty number and value are empty texts, never null")
+            << 10 << QStringList()
+            << Rows{S(QString(), "2018-09-04 10:30:15", QString()),
+                    S("", "2018-09-04 10:30:15", "")}
+            << QStringList{"|2018-09-04 10:30:15|" + tail.arg("")} << QList<int>{1, 1, 0, 0}
+            << "数据保存完毕!";
+        QTest::newRow("sensor: NULL of an older file matches an empty cell")
+            << 10
+            << QStringList{"null|2018-09-04 10:30:15|VW-1|应变计|null|με|2.5|MPa|23.5",
+                           "00000005|2018-09-04 10:30:15|VW-1|应变计|null|με|2.5|MPa|23.5"}
+            << Rows{S(QString(), "2018-09-04 10:30:15", QString()),
+                    S("00000005", "2018-09-04 10:30:15", ""),
+                    S("00000005", "2018-09-04 10:30:15", "0")}
+            << QStringList{"null|2018-09-04 10:30:15|VW-1|应变计|null|με|2.5|MPa|23.5",
+                           "00000005|2018-09-04 10:30:15|VW-1|应变计|null|με|2.5|MPa|23.5",
+                           "00000005|2018-09-04 10:30:15|" + tail.arg("0")}
+            << QList<int>{1, 2, 0, 0} << "数据保存完毕!";
         QTest::newRow("sensor: a blank first row hides nothing")
             << 10 << QStringList() << Rows{blank(10), S("00000002", "2018-09-04 10:30:15", "1")}
             << QStringList{"00000002|2018-09-04 10:30:15|" + tail.arg("1")}
@@ -280,6 +300,70 @@ private slots:
         QCOMPARE(again.errors, out.errors);
         QCOMPARE(dump(*db, table), after);
         QCOMPARE(messages(), QStringList{"提示: " + message});
+    }
+
+    // A recording-box answer as it came from the line: twelve readings of two sensors, the
+    // 4th and 9th with an empty first value, the last one cut off after its number.
+    // Decoded by the real decoder and saved twice, each reading is stored once, and the
+    // missing values are empty texts.
+    void recordingBoxAnswerSavedTwice_data() {
+        QTest::addColumn<bool>("olderFile"); // the readings already stored with NULL
+        QTest::newRow("new file") << false;
+        QTest::newRow("file of an earlier version") << true;
+    }
+    void recordingBoxAnswerSavedTwice() {
+        QFETCH(bool, olderFile);
+        const QByteArray answer = QByteArray::fromHex(
+            "245432363132303130383030f434b43130323033f63132333435ff32353030c73733359f54323631"
+            "32303130383130f534b43130323034f731323334368032353031c83733359f543236313230313038"
+            "3230f634b43130323033f631323334378132353032c93733359f5432363132303130383330f734b4"
+            "3130323034f78032353033ca3733359f5432363132303130383430f834b43130323033f631323334"
+            "398332353034cb3733359f5432363132303130383530f934b43130323034f73132333530fb323530"
+            "35cc3733359f5432363132303130393030f534b43130323033f63132333531fc32353036cd373335"
+            "9f5432363132303130393130f634b43130323034f73132333532fd32353037ce3733359f54323631"
+            "32303130393230f734b43130323033f68032353038cf3733359f5432363132303130393330f834b4"
+            "3130323034f73132333534ff32353039d03733359f5432363132303130393430f934b43130323033"
+            "f631323335358032353130c83733359f5432363132303130393530fa34b43130323034f721");
+        const Decode::Result decoded = Decode::decodeRecordingBoxAnswer(answer, {});
+        QCOMPARE(decoded.rows.size(), 12);
+        QCOMPARE(decoded.answerErrors, 0);
+        fill(kSensorTitles, decoded.rows);
+
+        QStringList expected;
+        for (int k = 0; k < 12; ++k) {
+            const QString number = k % 2 ? "10204" : "10203";
+            const QString time = QString("2026-12-01 %1:%2:00")
+                                     .arg(8 + k / 6, 2, 10, QChar('0'))
+                                     .arg(k % 6 * 10, 2, 10, QChar('0'));
+            const bool cut = k == 11, empty = k == 3 || k == 8;
+            const QString data1 = cut || empty ? "" : QString::number((12345 + k) / 10.0);
+            const QString data2 = cut ? "" : QString::number((2500 + k) / 1000.0);
+            const QString temperature = cut ? "" : "23.5";
+            expected << QStringList{number, time,  "QLPC-04", "智能弦式压力盒", data1,
+                                    "με",   data2, "MPa",     temperature}
+                            .join('|');
+        }
+        if (olderFile) {
+            QStringList stored;
+            for (QString row : expected) {
+                // What an earlier version bound for the empty values.
+                QStringList values = row.split('|');
+                for (QString& v : values)
+                    if (v.isEmpty())
+                        v = "null";
+                stored << values.join('|');
+            }
+            insertRows(*db, "mc", stored);
+            expected = stored;
+        }
+
+        for (int save = 1; save <= 2; ++save) {
+            const GridSave::Outcome out = runSave();
+            QCOMPARE(out.result, GridSave::Outcome::Result::Saved);
+            QCOMPARE(out.stored, olderFile || save == 2 ? 0 : 12);
+            QCOMPARE(out.duplicates, olderFile || save == 2 ? 12 : 0);
+            QCOMPARE(dump(*db, "mc"), expected);
+        }
     }
 
     void noData_data() {

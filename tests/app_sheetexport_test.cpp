@@ -355,10 +355,15 @@ private slots:
         QCOMPARE(dialogs.calls.size(), 1);
         QCOMPARE(dialogs.last().caption, ErrorReport::kAppTitle);
         QCOMPARE(dialogs.last().icon, Dialogs::Icon::Error);
+        // What was not written and where, then the writer's text and nothing more.
         const QStringList lines = dialogs.last().text.split('\n');
-        QCOMPARE(lines.value(0), errorText);
-        QVERIFY(lines.value(1).contains("下载数据_2026-12-12_153005"));
-        QVERIFY(!QFileInfo::exists(QDir::fromNativeSeparators(lines.value(1))));
+        QCOMPARE(lines.size(), 2);
+        const QString lead = "表格“下载数据”没有导出，工作簿没有写成。工作簿文件：";
+        QVERIFY2(lines[0].startsWith(lead), qPrintable(lines[0]));
+        const QString path = QDir::fromNativeSeparators(lines[0].mid(lead.size()));
+        QCOMPARE(path, Spreadsheet::exportFolder() + "/下载数据_2026-12-12_153005.xlsx");
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(lines[1], errorText);
         QFile::remove(Spreadsheet::exportFolder());
     }
 

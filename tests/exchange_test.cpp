@@ -33,6 +33,8 @@ const QString kInclinometer = "QLTV-5200综合测斜仪";
 const QString kBox = "信号自动记录盒";
 const QString kClearQuestion = "清除后记录盒内的数据将无法恢复，是否确认清除？";
 const QString kNothingSavedLine = "\n本次运行还没有保存过记录盒的数据，建议先下载并保存后再清除。";
+const QString kDiscardQuestion =
+    "表格中下载的数据还没有保存，重新下载将清除这些数据，是否确认清除？";
 } // namespace
 
 class ExchangeTest : public QObject {
@@ -662,6 +664,74 @@ private slots:
         ui(*w).clearBoxAction->trigger();
         QCOMPARE(dialogs->last().text, kClearQuestion);
         QVERIFY(sim->received().size() < 20); // only the download's command went out
+    }
+
+    // 下载数据 pressed again over rows that were not saved asks first, before the count and
+    // before anything is emptied; 否 keeps the grid and sends nothing. Saved or blanked rows
+    // are let go without a question.
+    void unsavedRowsAreDiscardedOnlyWhenConfirmed_data() {
+        QTest::addColumn<int>("instrument");
+        QTest::addColumn<QString>("before"); // "", "save" or "blank"
+        QTest::addColumn<int>("answer");     // to the question, when it comes
+        QTest::addColumn<bool>("asked");
+        const int box = int(Sim::Instrument::RecordingBox), tester = int(Sim::Instrument::Tester);
+        const int no = int(Dialogs::Answer::No), yes = int(Dialogs::Answer::Yes);
+        QTest::newRow("box, not saved, 否") << box << "" << no << true;
+        QTest::newRow("box, not saved, 是") << box << "" << yes << true;
+        QTest::newRow("tester, not saved, 否 before the count") << tester << "" << no << true;
+        QTest::newRow("box, saved") << box << "save" << yes << false;
+        QTest::newRow("box, every row blanked") << box << "blank" << yes << false;
+    }
+    void unsavedRowsAreDiscardedOnlyWhenConfirmed() {
+        QFETCH(int, instrument);
+        QFETCH(QString, before);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        Sim::Options o;
+        o.instrument = Sim::Instrument(instrument);
+        o.records = 5;
+        open(o);
+        const bool tester = o.instrument == Sim::Instrument::Tester;
+        choose(tester ? kTester : kBox);
+        ui(*w).downloadButton->click();
+        waitIdle();
+        if (before == "save") {
+            ui(*w).saveAction->trigger();
+            QCOMPARE(dialogs->last().text, QString("数据保存完毕!"));
+        } else if (before == "blank") {
+            ui(*w).downloadGrid->setRowSelect(true);
+            ui(*w).downloadGrid->selectRows(1, ui(*w).downloadGrid->gridRowCount() - 1);
+            ui(*w).blankRowAction->trigger();
+        }
+        const QList<QStringList> rows = gridRows();
+        QCOMPARE(rows.size(), 5);
+        const size_t sent = sim->received().size();
+
+        dialogs->clear();
+        if (asked)
+            dialogs->answer(Dialogs::Answer(answer));
+        ui(*w).downloadButton->click();
+        QStringList questions;
+        for (const ScriptedDialogs::Call& c : dialogs->calls)
+            if (c.text == kDiscardQuestion)
+                questions << c.caption;
+        QCOMPARE(questions, asked ? QStringList{"警告"} : QStringList());
+        if (asked) {
+            QCOMPARE(dialogs->calls.first().text, kDiscardQuestion);
+            QCOMPARE(dialogs->calls.first().buttons, Dialogs::Buttons::YesNo);
+            QCOMPARE(dialogs->calls.first().icon, Dialogs::Icon::Warning);
+        }
+        if (Dialogs::Answer(answer) == Dialogs::Answer::No) {
+            QCOMPARE(dialogs->calls.size(), 1); // no count prompt, no further question
+            QCOMPARE(gridRows(), rows);
+            QTest::qWait(50);
+            QCOMPARE(sim->received().size(), sent);
+            QCOMPARE(w->exchange().kind(), 0);
+            return;
+        }
+        waitIdle();
+        QCOMPARE(sim->answered(), 2);
+        QCOMPARE(gridRows().size(), 5);
     }
 
     // The port box lists the simulator's port by its full name, wide enough to read it,

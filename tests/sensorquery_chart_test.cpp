@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QtTest>
@@ -190,6 +191,47 @@ private slots:
         const int tx = CurveChart::titleX(800, "3001传感器数据2曲线图");
         QVERIFY(countInk(img, QRect(tx, 2, 200, 27)) > 100);
         QCOMPARE(countInk(img, QRect(0, 0, tx - 1, 20)), 0);
+    }
+
+    // The last time label ends before the axis word "日期" with white between them, and is
+    // drawn whole, not cut by the word's background.
+    void lastTimeLabelStaysClearOfTheAxisWord_data() {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("short date") << "2011-03-03 00:00:00"
+                                    << "11-3-3";
+        QTest::newRow("long date") << "2011-12-31 23:59:00"
+                                   << "11-12-31";
+    }
+    void lastTimeLabelStaysClearOfTheAxisWord() {
+        QFETCH(QString, end);
+        QFETCH(QString, date);
+        const ChartData d = chartOf({series("3001", {{"2011-03-01 00:00:00", 0.0f}, {end, 5.0f}})});
+        const auto [dateText, timeText] = CurveChart::timeLabel(d.tmin, d.tmax, 8);
+        QCOMPARE(dateText, date);
+        const QImage img = CurveChart::draw(d, kSize, false);
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(CurveChart::kSmallFontPx);
+        const QFontMetrics fm(font);
+        // The same text alone on white.
+        auto inkOf = [&](const QString& text) {
+            QImage alone(200, 30, QImage::Format_RGB32);
+            alone.fill(Qt::white);
+            QPainter p(&alone);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawText(10, fm.ascent(), text);
+            p.end();
+            return countInk(alone, alone.rect());
+        };
+        const int word = 765 + 8 + 1;
+        for (const auto& [top, text] : {std::pair{440, dateText}, std::pair{453, timeText}}) {
+            // Between the tick of 7 and the word's column: the whole last label, nothing else.
+            const QRect label(700, top, word - 700, fm.height());
+            QCOMPARE(countInk(img, label), inkOf(text));
+            QCOMPARE(countInk(img, QRect(word - 2, top, 2, fm.height())), 0);
+        }
+        QVERIFY(countInk(img, QRect(word, 440, 26, fm.height())) > 10); // the word itself
     }
 
     void titlePosition_data() {

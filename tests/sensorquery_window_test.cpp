@@ -172,48 +172,92 @@ private slots:
         QCOMPARE(column(*w, 0), (QStringList{"1", "2"}));
     }
 
-    void resolution_data() {
-        QTest::addColumn<QString>("item");
-        QTest::addColumn<QStringList>("numbers");
-        QTest::newRow("a number with readings is itself") << "3001" << QStringList{"3001"};
-        QTest::newRow("a shared name gives every number in file order")
-            << "桩A" << QStringList{"3005", "3002"};
-        QTest::newRow("a name that is also a stored number is that number")
-            << "B7" << QStringList{"B7"};
-        QTest::newRow("names compare exactly") << "桩a" << QStringList{};
-        QTest::newRow("nothing") << "9999" << QStringList{};
-    }
-    void resolution() {
-        QFETCH(QString, item);
-        add("3001", "2021-01-01 08:00:00");
-        add("B7", "2021-01-01 08:00:00");
-        QVERIFY(settings->writeString(kNames, "3005", "桩A"));
-        QVERIFY(settings->writeString(kNames, "3002", "桩A"));
-        QVERIFY(settings->writeString(kNames, "3009", "B7"));
-        const SensorQuery::SensorNames names(*settings);
-        QTEST(SensorQuery::resolve(*db, names, item), "numbers");
-    }
-
-    // Two numbers share a name: the period covers both, the table only the first.
-    void sharedNameSpansBothListsFirst() {
+    // Two numbers share a name (a replaced sensor kept it): each item stands for its own
+    // number in the period, the table, the chart, its legend and the export.
+    void sharedNameShowsEachItemsOwnNumber() {
         QVERIFY(settings->writeString(kNames, "3001", "桩A"));
         QVERIFY(settings->writeString(kNames, "3002", "桩A"));
         for (int d = 5; d <= 10; ++d)
             add("3001", QString("2021-01-%1 08:00:00").arg(d, 2, 10, QChar('0')), "1.0", "με");
         add("3002", "2021-01-01 09:00:00", "5.0", "kPa", "6.0", "Hz");
-        add("3002", "2021-01-20 09:00:00", "5.0", "kPa", "6.0", "Hz");
+        add("3002", "2021-01-20 09:00:00", "5.5", "kPa", "6.5", "Hz");
         auto w = open();
         QCOMPARE(sensorList(*w)->count(), 2);
+        QCOMPARE(sensorList(*w)->item(1)->text(), QString("桩A"));
         tick(*w, "桩A", 1); // the item of 3002
         QCOMPARE(part<QDateTimeEdit>(*w, "DatePStart")->date(), QDate(2021, 1, 1));
         QCOMPARE(part<QDateTimeEdit>(*w, "DatePEnd")->date(), QDate(2021, 1, 20));
-        QCOMPARE(part<QLineEdit>(*w, "Edit1")->text(), QString("με")); // the first number's units
-        QCOMPARE(part<QLineEdit>(*w, "Edit2")->text(), QString("kN"));
+        QCOMPARE(part<QLineEdit>(*w, "Edit1")->text(), QString("kPa"));
+        QCOMPARE(part<QLineEdit>(*w, "Edit2")->text(), QString("Hz"));
+
+        // Only the second number has readings in this period.
+        setPeriod(*w, "2021-01-15 00:00", "2021-01-20 00:00");
         click(*w, "BitData");
-        QCOMPARE(grid(*w)->gridRowCount(), 7);
-        QCOMPARE(column(*w, 1), QStringList(6, "桩A"));
-        QCOMPARE(grid(*w)->cell(2, 1), QString("2021-01-05 08:00:00"));
-        QCOMPARE(grid(*w)->cell(5, 1), QString("1.0"));
+        QVERIFY(dialogs->calls.isEmpty());
+        QCOMPARE(column(*w, 1), QStringList{"桩A"});
+        QCOMPARE(column(*w, 2), QStringList{"2021-01-20 09:00:00"});
+        QCOMPARE(column(*w, 5), QStringList{"5.5"});
+
+        click(*w, "BitDraw");
+        QCOMPARE(w->chartData().series.size(), size_t(1));
+        const ChartSeries& curve = w->chartData().series[0];
+        QCOMPARE(curve.number, QString("3002"));
+        QCOMPARE(curve.legend, QString("桩A"));
+        QCOMPARE(curve.values, std::vector<float>{6.5f});
+        QCOMPARE(w->chartData().title, QString("3002传感器数据2曲线图"));
+
+        // Both items: each number once, in list order, in its own colour place.
+        tick(*w, "桩A", 0);
+        click(*w, "BitData");
+        QCOMPARE(grid(*w)->gridRowCount(), 9);
+        QCOMPARE(column(*w, 2).first(), QString("2021-01-05 08:00:00"));
+        QCOMPARE(column(*w, 2).last(), QString("2021-01-20 09:00:00"));
+        click(*w, "BitDraw");
+        QCOMPARE(w->chartData().series.size(), size_t(2));
+        QCOMPARE(w->chartData().series[0].number, QString("3001"));
+        QCOMPARE(w->chartData().series[0].values.size(), size_t(6));
+        QCOMPARE(w->chartData().series[1].number, QString("3002"));
+        QCOMPARE(w->chartData().series[1].values.size(), size_t(2));
+        QCOMPARE(w->chartData().title, QString("3001,3002传感器数据2曲线图"));
+
+        if (python.isEmpty())
+            return; // the workbook cannot be read back here
+        w->setTicked(0, false);
+        click(*w, "BitData");
+        trigger(*w, "tb_excel");
+        QCOMPARE(opened.size(), 1);
+        QJsonObject book;
+        QVERIFY(TestSupport::readXlsx(python, opened[0], book));
+        const QJsonObject cells = book["cells"].toObject();
+        auto value = [&](const QString& ref) { return cells[ref].toObject()["value"].toVariant(); };
+        QCOMPARE(value("B2").toString(), QString("桩A"));
+        QCOMPARE(value("C2").toString(), QString("2021-01-01 09:00:00"));
+        QCOMPARE(value("F3").toDouble(), 5.5);
+        QVERIFY(!cells.contains("A4"));
+    }
+
+    // The table runs by kind name (column sensorname, no name first, texts in code point
+    // order as the database orders them), then number, then time, whatever order the
+    // readings were stored in.
+    void tableRunsByKindNameNumberAndTime() {
+        auto reading = [&](const QString& no, const QString& time, const QVariant& kind) {
+            db->ExecSQL1("insert into mc(sensorno,meatime,sensortype,sensorname,data1) "
+                         "values(?,?,'JMZX-215',?,'1')",
+                         {no, time, kind});
+        };
+        reading("A", "2021-01-02 08:00:00", "应变计");
+        reading("B", "2021-01-03 08:00:00", "位移计");
+        reading("B", "2021-01-01 08:00:00", "位移计");
+        reading("D", "2021-01-01 07:00:00", "位移计");
+        reading("C", "2021-01-04 08:00:00", QVariant());
+        reading("E", "2021-01-01 08:00:00", QString::fromUtf8("\xF0\xA0\x80\x80")); // U+20000
+        reading("F", "2021-01-01 08:00:00", QString(QChar(0xFF71)));
+        auto w = open();
+        click(*w, "Button1");
+        click(*w, "BitData");
+        QCOMPARE(column(*w, 1), (QStringList{"C", "B", "B", "D", "A", "F", "E"}));
+        QCOMPARE(column(*w, 2).mid(1, 2),
+                 (QStringList{"2021-01-01 08:00:00", "2021-01-03 08:00:00"}));
     }
 
     // A name whose key is written in another letter case than the stored number
@@ -429,9 +473,9 @@ private slots:
         QCOMPARE(column(*w, 5), (QStringList{"", "", "", "9.9", "1.4"}));
     }
 
-    // Decided: a ticked item that names no sensor is skipped, and with none left the listing
-    // reports no data instead of failing on an empty filter.
-    void itemsNamingNoSensor() {
+    // Readings deleted since the list was filled (by another copy of the program): the
+    // item lists nothing, and with nothing left the listing reports no data.
+    void itemsWhoseReadingsAreGone() {
         add("A", "2021-02-03 08:00:00");
         add("B", "2021-02-04 08:00:00");
         auto w = open();

@@ -1,6 +1,7 @@
 #include "GridSave.h"
 
 #include "common/NumberText.h"
+#include "common/Text.h"
 
 #include "store/Database.h"
 #include "store/DbError.h"
@@ -42,7 +43,8 @@ public:
 };
 
 // The trimmed texts of the columns a table takes, for grid rows 1 to the last, read before
-// the first statement runs.
+// the first statement runs. A cell never written is a null string; it goes in as an empty
+// text like any other empty cell, so that it is found again by the duplicate test.
 struct Snapshot {
     int width = 0;
     int rows = 0;
@@ -65,7 +67,7 @@ template <size_t N> Snapshot snapshotOf(const StringGridModel& grid, const int (
     s.cells.reserve(size_t(s.rows) * N);
     for (int r = 1; r <= s.rows; ++r)
         for (int c : columns)
-            s.cells.push_back(grid.cell(c, r).trimmed());
+            s.cells.push_back(Text::nonNull(grid.cell(c, r).trimmed()));
     return s;
 }
 
@@ -115,9 +117,11 @@ void storeSurveys(Database& db, const Snapshot& s, GridSave::Outcome& out,
 
 void storeSensors(Database& db, const Snapshot& s, GridSave::Outcome& out,
                   const GridSave::Hooks& hooks) {
+    // Files written before empty values were stored as empty texts hold NULL for them; such
+    // a reading is the same one. The number's two forms keep the index in use.
     Statement dup(db);
-    dup.prepare(QStringLiteral(
-        "select sensorno from mc where sensorno=? and meatime=? and data1=? limit 1"));
+    dup.prepare(QStringLiteral("select sensorno from mc where (sensorno=? or (sensorno is null and "
+                               "?='')) and meatime=? and coalesce(data1,'')=? limit 1"));
     Statement ins(db);
     ins.prepare(QStringLiteral("insert into mc(sensorno,meatime,sensortype,sensorname,data1,"
                                "unit1,data2,unit2,temper) values(?,?,?,?,?,?,?,?,?)"));
@@ -129,7 +133,7 @@ void storeSensors(Database& db, const Snapshot& s, GridSave::Outcome& out,
         }
         const QString& number = s.at(row, 0);
         const QString& data1 = s.at(row, 4);
-        if (dup.hasRow({number, *time, data1})) {
+        if (dup.hasRow({number, number, *time, data1})) {
             ++out.duplicates;
             return;
         }

@@ -278,8 +278,12 @@ void MainWindow::onSave() {
         setControlsEnabled(true);
     };
     const GridSave::Outcome out = GridSave(*db_, hooks).save(downloadGrid->grid(), gridTable_);
-    if (out.result == GridSave::Outcome::Result::Saved && gridFromBox_)
-        boxSavedThisRun_ = true;
+    if (out.result == GridSave::Outcome::Result::Saved) {
+        // Rows discarded as erroneous can never be stored: nothing of the grid is left to save.
+        gridUnsaved_ = false;
+        if (gridFromBox_)
+            boxSavedThisRun_ = true;
+    }
 }
 
 void MainWindow::onProcess() {

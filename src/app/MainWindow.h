@@ -125,6 +125,9 @@ private:
     void showReport(const Link::Report& report) override;
     void reportError(const QString& text) override;
     QDateTime now() override;
+    // Before a download replaces rows that no save has stored: whether the user lets them go.
+    // True without a question when there are none.
+    bool mayDiscardGrid();
     // Asks for the record count; empty when cancelled or refused.
     std::optional<QString> askCount(const QString& label, const QString& defaultCount);
 
@@ -156,6 +159,8 @@ private:
     // The table the grid's rows belong to, set with the grid's layout.
     Decode::GridTable gridTable_ = Decode::GridTable::Sensors;
     bool gridFromBox_ = false;
+    // Whether the grid's rows came from a download that no save has stored since.
+    bool gridUnsaved_ = false;
     // Whether readings of the recording box were saved since the program started: the
     // clear question warns when they were not.
     bool boxSavedThisRun_ = false;

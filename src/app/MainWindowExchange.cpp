@@ -32,7 +32,27 @@ std::optional<QString> MainWindow::askCount(const QString& label, const QString&
     return count;
 }
 
+bool MainWindow::mayDiscardGrid() {
+    if (!gridUnsaved_)
+        return true;
+    // Rows the user blanked one by one are not data to keep.
+    const StringGridModel& grid = downloadGrid->grid();
+    bool anyData = false;
+    for (int r = 1; r < grid.gridRowCount() && !anyData; ++r)
+        for (int c = 0; c < grid.colCount() && !anyData; ++c)
+            anyData = !grid.cell(c, r).trimmed().isEmpty();
+    return !anyData ||
+           Dialogs::get().message(
+               QStringLiteral("表格中下载的数据还没有保存，重新下载将清除这些数据，是否确认清除？"),
+               QStringLiteral("警告"), Dialogs::Buttons::YesNo,
+               Dialogs::Icon::Warning) == Dialogs::Answer::Yes;
+}
+
 void MainWindow::onDownload() {
+    // A slip of the button must not cost a download that was not saved: asked before
+    // anything else, and 否 leaves the grid as it is.
+    if (!mayDiscardGrid())
+        return;
     // The kind becomes the exchange's only once the count is accepted, so that a
     // cancelled prompt leaves no half-started exchange behind.
     Exchange::Kind kind = Exchange::Idle;
@@ -158,6 +178,7 @@ Decode::DownloadContext MainWindow::downloadContext() {
 
 void MainWindow::showRows(const Decode::Result& result) {
     downloadGrid->grid().setDataRows(result.rows);
+    gridUnsaved_ = !result.rows.isEmpty();
     // Said where the user looks next, without one more box to dismiss.
     QString note;
     if (result.readingsLeftOut > 0 || result.checkFailures > 0)

@@ -13,6 +13,17 @@ constexpr bool isBlank(QChar c) {
     return u == u' ' || u == u'\t' || u == u'\r' || u == u'\n' || u == u'\v' || u == u'\f';
 }
 
+// An empty text that is not a null string. A store binds a null string as SQL NULL, and
+// NULL equals nothing, not even another NULL: a reading with an empty value would never
+// be found again as already stored. Every text the program hands to a store is at least
+// this.
+inline QString emptyText() {
+    return QStringLiteral("");
+}
+inline QString nonNull(const QString& text) {
+    return text.isNull() ? emptyText() : text;
+}
+
 // `text` without leading and trailing blanks.
 QStringView trimBlanks(QStringView text);
 inline QString trimmed(QStringView text) {

@@ -3,6 +3,7 @@
 #include "DecodeGridLayouts.h"
 
 #include "common/NumberText.h"
+#include "common/Text.h"
 
 #include <optional>
 
@@ -67,7 +68,9 @@ Result decodeRecordingBoxFields(const QStringList& fields, const AliasMap& senso
     Result result;
     const qsizetype count = fields.size();
     const qsizetype last = count - 1;
-    auto field = [&](qsizetype k) { return k < count ? fields[k] : QString(); };
+    auto field = [&](qsizetype k) {
+        return k < count ? Text::nonNull(fields[k]) : Text::emptyText();
+    };
     result.rows.reserve(count / 6);
     int rowNumber = 1;
     qsizetype i = 0;
@@ -109,11 +112,11 @@ Result decodeRecordingBoxFields(const QStringList& fields, const AliasMap& senso
         row[SensorColumn::Number] = alias.isEmpty() ? number : alias;
         row[SensorColumn::Time] = timeText(fields[i]);
         row[SensorColumn::Model] = types.modelText(*type);
-        row[SensorColumn::KindName] = t ? t->TypeName : QString();
+        row[SensorColumn::KindName] = t ? t->TypeName : Text::emptyText();
         row[SensorColumn::Value1] = *value1;
-        row[SensorColumn::Unit1] = t ? t->ReadingUnit : QString();
+        row[SensorColumn::Unit1] = t ? t->ReadingUnit : Text::emptyText();
         row[SensorColumn::Value2] = *value2;
-        row[SensorColumn::Unit2] = t ? t->QuantityUnit : QString();
+        row[SensorColumn::Unit2] = t ? t->QuantityUnit : Text::emptyText();
         row[SensorColumn::Temperature] = temperatureText(field(i + 5));
         result.rows.append(std::move(row));
         ++rowNumber;

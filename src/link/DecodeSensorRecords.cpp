@@ -4,6 +4,7 @@
 
 #include "Bcd.h"
 #include "common/NumberText.h"
+#include "common/Text.h"
 
 #include <string_view>
 
@@ -107,11 +108,11 @@ Row sensorRecordRow(const unsigned char* record, int rowNumber, const AliasMap& 
     row[SensorColumn::Number] = alias.isEmpty() ? number : alias;
     row[SensorColumn::Time] = timeText(record);
     row[SensorColumn::Model] = t ? t->ModelCode : types.modelText(type);
-    row[SensorColumn::KindName] = t ? t->TypeName : QString();
+    row[SensorColumn::KindName] = t ? t->TypeName : Text::emptyText();
     row[SensorColumn::Value1] = sensorValueText(value1, scale1, flags & 0x04);
-    row[SensorColumn::Unit1] = t ? t->QuantityUnit : QString();
+    row[SensorColumn::Unit1] = t ? t->QuantityUnit : Text::emptyText();
     row[SensorColumn::Value2] = sensorValueText(value2, scale2, flags & 0x02);
-    row[SensorColumn::Unit2] = t ? t->ReadingUnit : QString();
+    row[SensorColumn::Unit2] = t ? t->ReadingUnit : Text::emptyText();
     row[SensorColumn::Temperature] = sensorTemperatureText(temperature, flags & 0x01);
     return row;
 }

@@ -3,6 +3,7 @@
 #include "Bcd.h"
 #include "DecodeGridLayouts.h"
 #include "common/NumberText.h"
+#include "common/Text.h"
 
 #include <memory>
 #include <optional>
@@ -171,9 +172,10 @@ Result decodeSurveys(QByteArrayView answer, const AliasMap& holeAliases,
             const int rawX = int(b.word(at));
             const int rawY = int(b.word(at + 2));
             const int step = int(spacing * k);
-            Row row(ruler ? SurveyColumn::Displacement + 1 : SurveyColumn::Displacement);
+            Row row(ruler ? SurveyColumn::Displacement + 1 : SurveyColumn::Displacement,
+                    Text::emptyText());
             row[SurveyColumn::Index] = QString::number(rowNumber);
-            row[SurveyColumn::HoleName] = holeName;
+            row[SurveyColumn::HoleName] = Text::nonNull(holeName);
             row[SurveyColumn::Number] = holeNumber;
             row[SurveyColumn::Time] = time;
             row[SurveyColumn::HoleDepth] = holeDepthText;

@@ -1,5 +1,7 @@
 #include "DecodeTextAnswer.h"
 
+#include "common/Text.h"
+
 namespace Decode {
 
 Link::Outcome TextAnswer::outcome() const {
@@ -38,7 +40,7 @@ bool dealdata(QByteArrayView answer, qsizetype first, qsizetype last, QStringLis
                 ++errorCount;
                 fields.append(QStringLiteral("--"));
             } else {
-                fields.append(QString::fromLatin1(text));
+                fields.append(Text::nonNull(QString::fromLatin1(text)));
             }
             text.clear();
             sum = 0;

@@ -1,5 +1,7 @@
 #include "SensorTypeTable.h"
 
+#include "common/Text.h"
+
 namespace {
 struct Entry {
     const char* model;
@@ -89,15 +91,15 @@ QString SensorTypeTable::modelText(int code) const {
 
 QString SensorTypeTable::typeNameText(int code) const {
     const SensorType* t = find(code);
-    return t ? t->TypeName : QString();
+    return t ? t->TypeName : Text::emptyText();
 }
 
 QString SensorTypeTable::readingUnitText(int code) const {
     const SensorType* t = find(code);
-    return t ? t->ReadingUnit : QString();
+    return t ? t->ReadingUnit : Text::emptyText();
 }
 
 QString SensorTypeTable::quantityUnitText(int code) const {
     const SensorType* t = find(code);
-    return t ? t->QuantityUnit : QString();
+    return t ? t->QuantityUnit : Text::emptyText();
 }

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPolygon>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -15,6 +16,11 @@ constexpr qint64 kSecondsPerDay = 86400;
 constexpr qint64 kHalfDay = kSecondsPerDay / 2;
 
 const QString kNoData = QStringLiteral("没有任何数据！");
+// Pixels around a dot's centre that its drawing may touch.
+constexpr int kDotMargin = 3;
+
+// White pixels between the last time label and the axis word "日期".
+constexpr int kAxisWordGap = 3;
 
 QFont fontOfHeight(int px) {
     QFont f = QGuiApplication::font();
@@ -263,14 +269,21 @@ void drawAxes(QPainter& p, const ChartData& d, const CurveChart::Geometry& g, bo
     line(p, right + m, bottom, right + m - 5, bottom - 5);
     line(p, right + m, bottom, right + m - 5, bottom + 5);
 
+    // The axis word stands right of the arrow, on the line of the dates; a label that would
+    // reach it (the last one, with most fonts) moves left so that both stay readable.
+    const int axisWordX = right + m + 1;
+    const QFontMetrics smallMetrics(small);
     const auto [t0, t1] = d.timeAxis();
     for (int i = 0; i <= 8; ++i) {
         const int x = left + CurveChart::roundEven(width / 8 * i);
         p.setPen(solid);
         line(p, x, bottom, x, bottom + 8);
         const auto [date, time] = CurveChart::timeLabel(t0, t1, i);
-        textOut(p, x - 25, bottom + 10, date, Qt::black, true);
-        textOut(p, x - 25, bottom + 23, time, Qt::black, true);
+        const int labelWidth =
+            std::max(smallMetrics.horizontalAdvance(date), smallMetrics.horizontalAdvance(time));
+        const int labelX = std::min(x - 25, axisWordX - kAxisWordGap - labelWidth);
+        textOut(p, labelX, bottom + 10, date, Qt::black, true);
+        textOut(p, labelX, bottom + 23, time, Qt::black, true);
         p.setPen(solid);
         if (i < 8)
             for (int t = 1; t <= 4; ++t) {
@@ -283,7 +296,7 @@ void drawAxes(QPainter& p, const ChartData& d, const CurveChart::Geometry& g, bo
         }
     }
 
-    textOut(p, right + m + 1, bottom + 10, QStringLiteral("日期"), Qt::black, true);
+    textOut(p, axisWordX, bottom + 10, QStringLiteral("日期"), Qt::black, true);
 
     if (!readings) {
         const QFontMetrics fm(small);
@@ -312,8 +325,29 @@ void drawCurve(QPainter& p, const ChartData& d, const CurveChart::Geometry& g, c
     }
     if (points.size() > 1)
         p.drawPolyline(points);
-    for (const QPoint& pt : points)
-        dot(p, pt);
+    // Every dot of a curve is the same few pixels in one colour: drawn once and copied, and
+    // only once at each point (thousands of readings share the points of a narrow chart).
+    // Ellipses are drawn without smoothing, so a copy moved by whole pixels is exact.
+    QImage sprite(2 * kDotMargin + 1, 2 * kDotMargin + 1, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    {
+        QPainter sp(&sprite);
+        sp.setPen(QPen(colour, 1));
+        sp.setBrush(colour);
+        dot(sp, QPoint(kDotMargin, kDotMargin));
+    }
+    const QRect image(0, 0, g.width, g.height);
+    std::vector<bool> dotted(size_t(g.width) * size_t(std::max(g.height, 0)), false);
+    for (const QPoint& pt : points) {
+        if (image.contains(pt)) {
+            std::vector<bool>::reference seen =
+                dotted[size_t(pt.y()) * size_t(g.width) + size_t(pt.x())];
+            if (seen)
+                continue;
+            seen = true;
+        }
+        p.drawImage(pt.x() - kDotMargin, pt.y() - kDotMargin, sprite);
+    }
     p.setBrush(Qt::NoBrush);
 }
 

@@ -8,6 +8,7 @@
 #include "store/StoreTime.h"
 #include "store/Values.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -25,6 +26,25 @@ QString placeholders(qsizetype n) {
     return out;
 }
 
+// The order of "order by" on a text column: NULL first, then by the UTF-8 bytes, which is
+// the order of the code points. UTF-16 units order alike except that a surrogate (half of a
+// code point above U+FFFF) comes after every other unit.
+bool sqlTextLess(const QString& a, const QString& b) {
+    if (a.isNull() || b.isNull())
+        return a.isNull() && !b.isNull();
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y)
+            continue;
+        const bool highX = QChar::isSurrogate(x), highY = QChar::isSurrogate(y);
+        if (highX != highY)
+            return highY;
+        return x < y;
+    }
+    return a.size() < b.size();
+}
+
 } // namespace
 
 namespace SensorQuery {
@@ -36,7 +56,6 @@ SensorNames::SensorNames(const SettingsFile& settings) {
             continue;
         const QString number = entry.left(eq);
         const QString name = entry.mid(eq + 1);
-        entries_.append({number, name});
         // Of keys that differ only in ASCII case the first one counts, as in readString().
         const QString folded = Text::foldKey(number);
         if (!byFoldedNumber_.contains(folded))
@@ -53,14 +72,6 @@ QString SensorNames::displayOf(const QString& number) const {
     return name.isEmpty() ? number : name;
 }
 
-QStringList SensorNames::numbersNamed(const QString& name) const {
-    QStringList out;
-    for (const auto& [number, entryName] : entries_)
-        if (entryName == name)
-            out << number;
-    return out;
-}
-
 QStringList distinctNumbers(Database& db) {
     // A loose index scan: each step seeks the next larger number in the index instead of
     // reading every reading as "select distinct" would.
@@ -73,18 +84,6 @@ QStringList distinctNumbers(Database& db) {
     while (st.next())
         out << text(st, 0);
     return out;
-}
-
-bool hasReadings(Database& db, const QString& number) {
-    Statement st(db);
-    st.prepare(QStringLiteral("select 1 from mc where sensorno=? limit 1"));
-    return st.hasRow({number});
-}
-
-QStringList resolve(Database& db, const SensorNames& names, const QString& item) {
-    if (hasReadings(db, item))
-        return {item};
-    return names.numbersNamed(item);
 }
 
 std::optional<Span> span(Database& db, const QStringList& numbers) {
@@ -147,10 +146,13 @@ std::vector<Reading> listReadings(Database& db, const QStringList& numbers, cons
     std::vector<Reading> out;
     if (numbers.isEmpty())
         return out;
+    // In the order of the (sensorno, meatime) index, which costs no sorting; the order by
+    // sensorname comes after, and only when the kind names are not in order already (one
+    // sensor's readings nearly always share one).
     Statement st(db);
     st.prepare(QStringLiteral("select rowid,sensorno,meatime,sensortype,sensorname,data1,unit1,"
                               "data2,unit2,temper from mc where meatime>? and meatime<? and "
-                              "sensorno in (%1) order by sensorname,sensorno,meatime")
+                              "sensorno in (%1) order by sensorno,meatime")
                    .arg(placeholders(numbers.size())));
     QVariantList params{period.after, period.before};
     for (const QString& number : numbers)
@@ -170,6 +172,11 @@ std::vector<Reading> listReadings(Database& db, const QStringList& numbers, cons
         r.temper = text(st, 9);
         out.push_back(std::move(r));
     }
+    const auto byKindName = [](const Reading& a, const Reading& b) {
+        return sqlTextLess(a.sensorname, b.sensorname);
+    };
+    if (!std::is_sorted(out.begin(), out.end(), byKindName))
+        std::stable_sort(out.begin(), out.end(), byKindName);
     return out;
 }
 
@@ -195,11 +202,14 @@ QString columnOf(Quantity q) {
 }
 
 Curve curveReadings(Database& db, const QString& number, Quantity q, const Period& period) {
-    // The column is one of three fixed names, never user text.
+    // The column is one of three fixed names, never user text. Readings whose value is not a
+    // number or whose time is not a date are left out below, by the same rules as the SQL
+    // functions isnumeric() and isdate(); asking the statement as well would read and test
+    // every value twice.
     const QString column = columnOf(q);
     Statement st(db);
     st.run(QStringLiteral("select meatime,%1 from mc where meatime>? and meatime<? and "
-                          "sensorno=? and isnumeric(%1) and isdate(meatime) order by meatime")
+                          "sensorno=? order by meatime")
                .arg(column),
            {period.after, period.before, number});
     Curve c;

@@ -1,10 +1,11 @@
 #pragma once
-// The statements of the sensor query window and the turning of sensor names back into
-// numbers, kept apart from the widgets so that they can be run and measured on their own.
+// The statements of the sensor query window and the lookup of sensor names, kept apart
+// from the widgets so that they can be run and measured on their own.
 //
 // Readings live in table mc, one row per sensor number and time. A sensor may have a name,
 // the value stored under its number in the settings section "传感器名称". The window shows
-// names wherever they exist and works with numbers in its statements.
+// names wherever they exist and works with numbers in its statements: each item of its
+// check list keeps the number it was made from, since several numbers may share a name.
 //
 // Every value is a bound parameter. Period bounds are stored-form texts: a reading's time
 // compares with them as text, which orders exactly as the times do.
@@ -28,8 +29,7 @@ namespace SensorQuery {
 inline const QString kNamesSection = QStringLiteral("传感器名称");
 
 // The section "传感器名称" as read once for one action: lookups by number fold the key
-// as the settings file does (trimmed, ASCII case ignored), lookups by name compare the
-// name exactly and keep the order of the file.
+// as the settings file does (trimmed, ASCII case ignored).
 class SensorNames {
 public:
     SensorNames() = default;
@@ -39,25 +39,14 @@ public:
     QString nameOf(const QString& number) const;
     // The name when there is one, else the number as it stands.
     QString displayOf(const QString& number) const;
-    // The numbers whose name is exactly `name`, in file order.
-    QStringList numbersNamed(const QString& name) const;
 
 private:
     QHash<QString, QString> byFoldedNumber_;
-    QList<QPair<QString, QString>> entries_; // (number, name) in file order
 };
 
 // The distinct sensor numbers of mc in ascending order. Walks the (sensorno, meatime) index
 // one number at a time, so the cost follows the number of sensors, not of readings.
 QStringList distinctNumbers(Database& db);
-
-// Whether mc holds a reading under exactly this number.
-bool hasReadings(Database& db, const QString& number);
-
-// The numbers a check-list item stands for: the item text itself when mc holds readings
-// under it, otherwise every number whose name is the item text (file order). Empty when
-// neither gives a number.
-QStringList resolve(Database& db, const SensorNames& names, const QString& item);
 
 // The earliest and latest reading times (stored form) of the numbers, or of the whole table
 // for an empty list; nullopt when there is no reading.
@@ -86,8 +75,8 @@ struct Reading {
     QString sensorno, meatime, sensortype, sensorname, data1, unit1, data2, unit2, temper;
 };
 
-// The readings of the numbers within the period, ordered by sensorname, sensorno and
-// meatime. An empty list of numbers gives no readings.
+// The readings of the numbers within the period, ordered by sensorname (NULL first, then
+// as SQL orders texts), sensorno and meatime. An empty list of numbers gives no readings.
 std::vector<Reading> listReadings(Database& db, const QStringList& numbers, const Period& period);
 
 // Deletes readings by row identity, number and time, with one prepared statement

@@ -36,6 +36,8 @@ const QString kCaptionInfo = QStringLiteral("提示信息");
 const QString kNoData = QStringLiteral("没有任何数据！");
 const QString kChartFolder = QStringLiteral("曲线图");
 constexpr int kMaxCurves = 9;
+// Where a check-list item keeps the sensor number it was made from.
+constexpr int kNumberRole = Qt::UserRole;
 
 const QStringList kTitles = {
     QStringLiteral("序号"),
@@ -278,6 +280,9 @@ void SensorQueryWindow::fillSensorList() {
             // stored.
             const QString name = names.nameOf(number);
             auto* item = new QListWidgetItem(name.isEmpty() ? number : name, sensorList_);
+            // The item stands for this number: a name may be shared by several numbers (a
+            // replaced sensor keeps its name), and each item must show its own readings.
+            item->setData(kNumberRole, number);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
         }
@@ -311,11 +316,11 @@ void SensorQueryWindow::setToolState(Shown shown) {
     deleteRowsAction_->setEnabled(true);
 }
 
-QStringList SensorQueryWindow::tickedItems() const {
+QStringList SensorQueryWindow::tickedNumbers() const {
     QStringList out;
     for (int i = 0; i < sensorList_->count(); ++i)
         if (sensorList_->item(i)->checkState() == Qt::Checked)
-            out << sensorList_->item(i)->text();
+            out << sensorList_->item(i)->data(kNumberRole).toString();
     return out;
 }
 
@@ -345,11 +350,8 @@ void SensorQueryWindow::setTicked(int index, bool ticked) {
 void SensorQueryWindow::onTickChanged() {
     markTableAndChartStale();
     ErrorReport::guarded([this] {
-        const SensorQuery::SensorNames names(settings_);
-        QStringList numbers;
-        for (const QString& item : tickedItems())
-            numbers << SensorQuery::resolve(db_, names, item);
-        // No ticked sensor (or none that names a number) spans the whole table.
+        const QStringList numbers = tickedNumbers();
+        // No ticked sensor spans the whole table.
         if (const auto s = SensorQuery::span(db_, numbers))
             setPickerDates(s->minTime, s->maxTime);
         const SensorQuery::Units units = SensorQuery::firstUnits(db_, numbers);
@@ -391,7 +393,7 @@ bool SensorQueryWindow::validateChoices() {
         Dialogs::get().info(QStringLiteral("没有非测斜仪数据可查询！"), kCaptionInfo);
         return false;
     }
-    if (tickedItems().isEmpty()) {
+    if (tickedNumbers().isEmpty()) {
         Dialogs::get().error(QStringLiteral("没有选择任何传感器编号!"), kCaptionError);
         return false;
     }
@@ -413,15 +415,8 @@ void SensorQueryWindow::fillTable() {
         rowKeys_.assign(size_t(readingsGrid_->gridRowCount()), RowKey{});
 
         const SensorQuery::SensorNames names(settings_);
-        QStringList numbers;
-        for (const QString& item : tickedItems()) {
-            // An item that names no sensor contributes nothing.
-            const QStringList resolved = SensorQuery::resolve(db_, names, item);
-            if (!resolved.isEmpty())
-                numbers << resolved.first();
-        }
         const std::vector<SensorQuery::Reading> readings =
-            SensorQuery::listReadings(db_, numbers, period());
+            SensorQuery::listReadings(db_, tickedNumbers(), period());
         if (readings.empty()) {
             Dialogs::get().info(kNoData, kCaptionInfo);
             return;
@@ -518,8 +513,8 @@ void SensorQueryWindow::collectAndDraw() {
     RunState& rs = runState();
     pages_->setCurrentWidget(chartPage_);
     if (rs.chartStale) {
-        const QStringList items = tickedItems();
-        if (items.size() > kMaxCurves) {
+        const QStringList numbers = tickedNumbers();
+        if (numbers.size() > kMaxCurves) {
             Dialogs::get().info(QStringLiteral("请不要同时选择10个传感器进行作图"), kCaptionInfo);
             return;
         }
@@ -531,23 +526,17 @@ void SensorQueryWindow::collectAndDraw() {
         data.unit = chosen.unit;
         const SensorQuery::SensorNames names(settings_);
         const SensorQuery::Period p = period();
-        QStringList titleNumbers;
-        for (const QString& item : items) {
-            const QStringList resolved = SensorQuery::resolve(db_, names, item);
+        for (const QString& number : numbers) {
             ChartSeries s;
-            if (!resolved.isEmpty()) {
-                s.number = resolved.first();
-                s.legend = names.displayOf(s.number);
-                SensorQuery::Curve c =
-                    SensorQuery::curveReadings(db_, s.number, chosen.quantity, p);
-                s.values = std::move(c.values);
-                s.times = std::move(c.times);
-                titleNumbers << s.number;
-            }
-            // An item that names no sensor keeps its place (and colour) without readings.
+            s.number = number;
+            s.legend = names.displayOf(number);
+            SensorQuery::Curve c = SensorQuery::curveReadings(db_, number, chosen.quantity, p);
+            s.values = std::move(c.values);
+            s.times = std::move(c.times);
+            // A sensor without readings in the period keeps its place (and colour).
             data.add(std::move(s));
         }
-        data.title = titleNumbers.join(u',') + QStringLiteral("传感器") + chosen.caption +
+        data.title = numbers.join(u',') + QStringLiteral("传感器") + chosen.caption +
                      QStringLiteral("曲线图");
         chart_ = std::move(data);
         chartDrawn_ = true;

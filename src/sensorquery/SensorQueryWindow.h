@@ -93,7 +93,8 @@ private:
     void markTableAndChartStale();
     void setToolState(Shown shown);
     void setPickerDates(const QString& minTime, const QString& maxTime);
-    QStringList tickedItems() const;
+    // The sensor numbers of the ticked items, in list order.
+    QStringList tickedNumbers() const;
     SensorQuery::Period period() const;
     // Validates the choices for "数据" and "图形"; false (after its message) when they fail.
     bool validateChoices();

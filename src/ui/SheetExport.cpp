@@ -260,7 +260,12 @@ QString exportToSpreadsheet(const SheetExport& e) {
     QString path = Spreadsheet::newWorkbookPath(e.title);
     const QString error = Spreadsheet::write(e, path);
     if (!error.isEmpty()) {
-        ErrorReport::show(error + u'\n' + QDir::toNativeSeparators(path));
+        // The user's line first, as the database messages do; the writer's own text, in
+        // English, only as the reason below it.
+        ErrorReport::show(QStringLiteral("表格“%1”没有导出，工作簿没有写成。工作簿文件：%2")
+                              .arg(e.title.trimmed().isEmpty() ? QStringLiteral("数据") : e.title,
+                                   QDir::toNativeSeparators(path)) +
+                          u'\n' + error);
         return {};
     }
     if (!DesktopOpener::open(path))

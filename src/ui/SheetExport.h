@@ -39,7 +39,8 @@ inline const QString kSheetTextFormat = QStringLiteral("@");
 inline const QString kSheetGeneralFormat = QStringLiteral("G/通用格式");
 
 // Writes the workbook, opens it with the desktop's spreadsheet application and reports
-// failures itself: a write failure through the general error report, a failure to start
+// failures itself: a write failure through the general error report (in Chinese, naming
+// the table and the file, with the writer's text on the line below), a failure to start
 // an application with "初始化EXCEL错误，可能没有安装EXCEL！" (caption "Error") naming
 // the file. Returns the path of the workbook written (also when it could not be opened,
 // since it stays there for the user), empty when nothing was written.
