@@ -107,9 +107,8 @@ private slots:
         QCOMPARE(*r.change[int(Quantity::X)], 3.0);
         QCOMPARE(*r.rate[int(Quantity::X)], 2.0); // 3 mm over 1.5 days
         const QStringList cells = summaryCells(s, r);
-        QCOMPARE(cells.mid(1, 10),
-                 QStringList({"2020-03-11 21:00", "1.50", "3.00", "0.5", "1.00", "0.5", "3.16",
-                              "0.5", "18.4", "3.00"}));
+        QCOMPARE(cells.mid(1, 10), QStringList({"2020-03-11 21:00", "1.50", "3.00", "0.5", "1.00",
+                                                "0.5", "3.16", "0.5", "18.4", "3.00"}));
     }
 
     // The largest displacement keeps its sign: -4 beats 3.
@@ -126,10 +125,14 @@ private slots:
     void rateOverRealElapsedTime_data() {
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("rate");
-        QTest::newRow("half a day") << "2020-03-10 21:00:00" << "3.00";
-        QTest::newRow("six hours") << "2020-03-10 15:00:00" << "6.00";
-        QTest::newRow("a day and a half") << "2020-03-11 21:00:00" << "1.00";
-        QTest::newRow("same time: no rate") << "2020-03-10 09:00:00" << "";
+        QTest::newRow("half a day") << "2020-03-10 21:00:00"
+                                    << "3.00";
+        QTest::newRow("six hours") << "2020-03-10 15:00:00"
+                                   << "6.00";
+        QTest::newRow("a day and a half") << "2020-03-11 21:00:00"
+                                          << "1.00";
+        QTest::newRow("same time: no rate") << "2020-03-10 09:00:00"
+                                            << "";
     }
     void rateOverRealElapsedTime() {
         QFETCH(QString, second);
@@ -147,10 +150,14 @@ private slots:
         QTest::addColumn<QString>("warning");
         QTest::addColumn<QString>("alarm");
         QTest::addColumn<int>("mark");
-        QTest::newRow("warning met exactly") << "5" << "" << int(Mark::Warning);
-        QTest::newRow("alarm met exactly") << "4" << "5.00" << int(Mark::Alarm);
-        QTest::newRow("just below") << "5.01" << "" << int(Mark::None);
-        QTest::newRow("no levels") << "" << "" << int(Mark::None);
+        QTest::newRow("warning met exactly") << "5"
+                                             << "" << int(Mark::Warning);
+        QTest::newRow("alarm met exactly") << "4"
+                                           << "5.00" << int(Mark::Alarm);
+        QTest::newRow("just below") << "5.01"
+                                    << "" << int(Mark::None);
+        QTest::newRow("no levels") << ""
+                                   << "" << int(Mark::None);
     }
     void levelMetExactlyCountsAsPassed() {
         QFETCH(QString, warning);
@@ -219,7 +226,8 @@ private slots:
         QVERIFY(!r.direction);
         QVERIFY(!r.change[0] && !r.rate[0]);
         QCOMPARE(summaryCells(s, r).mid(9), QStringList({"", "", "", "", "", "", ""}));
-        QVERIFY(statusText(s, sum, {}).startsWith("测孔 K1：1 次测量，参考测量 2020-03-10 09:00。"));
+        QVERIFY(
+            statusText(s, sum, {}).startsWith("测孔 K1：1 次测量，参考测量 2020-03-10 09:00。"));
     }
 
     void noSurveys() {
@@ -246,17 +254,18 @@ private slots:
         QTest::addColumn<int>("source");
         QTest::addColumn<QString>("reference");
         QTest::addColumn<QString>("lastX"); // of the last survey at 0.5 m
-        QTest::newRow("none remembered") << "" << int(ReferenceSource::FirstSurvey)
-                                         << "2020-03-10 09:05:00" << "2.00";
-        QTest::newRow("inside the period") << "2020-03-12 14:30:00"
-                                           << int(ReferenceSource::Setting)
-                                           << "2020-03-12 14:30:00" << "0.00";
-        QTest::newRow("before the period") << "2020-02-20 9:00:00"
-                                           << int(ReferenceSource::Setting)
-                                           << "2020-02-20 09:00:00" << "-2.00";
-        QTest::newRow("without rows") << "2020-03-11 00:00:00"
-                                      << int(ReferenceSource::SettingNoData)
-                                      << "2020-03-10 09:05:00" << "2.00";
+        QTest::newRow("none remembered")
+            << "" << int(ReferenceSource::FirstSurvey) << "2020-03-10 09:05:00"
+            << "2.00";
+        QTest::newRow("inside the period")
+            << "2020-03-12 14:30:00" << int(ReferenceSource::Setting) << "2020-03-12 14:30:00"
+            << "0.00";
+        QTest::newRow("before the period")
+            << "2020-02-20 9:00:00" << int(ReferenceSource::Setting) << "2020-02-20 09:00:00"
+            << "-2.00";
+        QTest::newRow("without rows")
+            << "2020-03-11 00:00:00" << int(ReferenceSource::SettingNoData) << "2020-03-10 09:05:00"
+            << "2.00";
     }
     void referenceChoiceFromTheDatabase() {
         QFETCH(QString, setting);

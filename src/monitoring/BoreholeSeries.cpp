@@ -106,10 +106,9 @@ Series compute(const QString& hole, const std::vector<MdRow>& rows, const Period
     series.surveys.reserve(groups.size());
     for (auto& [key, group] : groups) {
         // From the deepest depth upwards; rows of equal depth keep their order.
-        std::stable_sort(group.rows.begin(), group.rows.end(),
-                         [](const MdRow* a, const MdRow* b) {
-                             return a->depth.value_or(0) > b->depth.value_or(0);
-                         });
+        std::stable_sort(group.rows.begin(), group.rows.end(), [](const MdRow* a, const MdRow* b) {
+            return a->depth.value_or(0) > b->depth.value_or(0);
+        });
         Survey s;
         s.number0 = Text::trimmed(group.rows.front()->number0);
         s.time0 = key.first;
@@ -155,15 +154,14 @@ Series compute(const QString& hole, const std::vector<MdRow>& rows, const Period
     return series;
 }
 
-Series load(Database& db, const QString& hole, const Period& period,
-            const QString& referenceTime) {
+Series load(Database& db, const QString& hole, const Period& period, const QString& referenceTime) {
     std::vector<MdRow> rows;
     Statement st(db);
     // Without a remembered reference the period's start stands in: it adds no rows.
-    st.run(QStringLiteral("select number0,time0,holedepth,depth,subx,suby from md where "
-                          "holename=? and ((time0>=? and time0<=?) or time0=?)"),
-           {hole, period.start, period.end,
-            referenceTime.isEmpty() ? period.start : referenceTime});
+    st.run(
+        QStringLiteral("select number0,time0,holedepth,depth,subx,suby from md where "
+                       "holename=? and ((time0>=? and time0<=?) or time0=?)"),
+        {hole, period.start, period.end, referenceTime.isEmpty() ? period.start : referenceTime});
     while (st.next()) {
         MdRow r;
         r.number0 = st.value(0).toString();

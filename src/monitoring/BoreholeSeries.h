@@ -82,8 +82,7 @@ Series compute(const QString& hole, const std::vector<MdRow>& rows, const Period
                const QString& referenceTime);
 
 // Reads the hole's rows of the period and of the reference with one statement and computes.
-Series load(Database& db, const QString& hole, const Period& period,
-            const QString& referenceTime);
+Series load(Database& db, const QString& hole, const Period& period, const QString& referenceTime);
 
 // Reads a date-time of the store, no time zone.
 QDateTime timeOf(const QString& stored);

@@ -111,8 +111,7 @@ Summary summarize(const Series& series, const WarningLevels& levels) {
         }
         if (i > 0) {
             const SummaryRow& prev = out.rows.back();
-            const double days =
-                double(series.surveys[i - 1].time.secsTo(s.time)) / kSecondsPerDay;
+            const double days = double(series.surveys[i - 1].time.secsTo(s.time)) / kSecondsPerDay;
             for (Quantity q : kQuantities) {
                 const Extreme& now = row.of(q);
                 const Extreme& before = prev.of(q);
@@ -169,8 +168,8 @@ QString statusText(const Series& series, const Summary& summary, const WarningLe
             for (const SummaryRow& row : summary.rows) {
                 Mark highest = Mark::None;
                 for (Quantity q : kQuantities)
-                    highest = std::max(highest, rate ? row.rateMark[int(q)]
-                                                     : row.displacementMark[int(q)]);
+                    highest = std::max(highest,
+                                       rate ? row.rateMark[int(q)] : row.displacementMark[int(q)]);
                 if (highest != level)
                     continue;
                 surveys.insert(row.survey);
@@ -208,8 +207,8 @@ QString statusText(const Series& series, const Summary& summary, const WarningLe
         missing << QStringLiteral("%1 缺 %2 m").arg(timeText(s.time0), depths.join(u'、'));
     }
     if (withGaps > 0) {
-        QString text = QStringLiteral("缺少深度（未计入该次测量）：") +
-                       missing.join(QStringLiteral("；"));
+        QString text =
+            QStringLiteral("缺少深度（未计入该次测量）：") + missing.join(QStringLiteral("；"));
         if (withGaps > kNamedSurveys)
             text += QStringLiteral("；等共 %1 次测量").arg(withGaps);
         parts << text + u'。';
@@ -254,11 +253,11 @@ QStringList summaryCells(const Series& series, const SummaryRow& row) {
     };
     QStringList cells;
     cells.reserve(16);
-    cells << QString::number(row.survey + 1) << timeText(s.time0)
-          << NumberText::fixed(row.days, 2);
+    cells << QString::number(row.survey + 1) << timeText(s.time0) << NumberText::fixed(row.days, 2);
     for (Quantity q : kQuantities) {
         const Extreme& e = row.of(q);
-        cells << (e.valid ? mmText(e.value) : QString()) << (e.valid ? depthText(e.depth) : QString());
+        cells << (e.valid ? mmText(e.value) : QString())
+              << (e.valid ? depthText(e.depth) : QString());
     }
     cells << opt(row.direction, 1);
     for (Quantity q : kQuantities)

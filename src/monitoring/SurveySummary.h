@@ -31,12 +31,12 @@ struct Extreme {
 };
 
 struct SummaryRow {
-    int survey = 0;  // index in Series::surveys
-    double days = 0; // since the reference survey, fractional
-    Extreme extreme[3];                 // by Quantity
-    std::optional<double> direction;    // of the largest resultant
-    std::optional<double> change[3];    // since the previous survey, none for the first
-    std::optional<double> rate[3];      // mm/d; none for the first and for no elapsed time
+    int survey = 0;                  // index in Series::surveys
+    double days = 0;                 // since the reference survey, fractional
+    Extreme extreme[3];              // by Quantity
+    std::optional<double> direction; // of the largest resultant
+    std::optional<double> change[3]; // since the previous survey, none for the first
+    std::optional<double> rate[3];   // mm/d; none for the first and for no elapsed time
     Mark displacementMark[3] = {Mark::None, Mark::None, Mark::None};
     Mark rateMark[3] = {Mark::None, Mark::None, Mark::None};
 
