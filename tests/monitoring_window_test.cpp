@@ -86,9 +86,8 @@ class MonitoringWindowTest : public QObject {
         survey("2020-03-11 10:00:00", {0.5}, {9}, {9}, "K2");
     }
     std::unique_ptr<MonitoringWindow> openOnK1() {
-        auto w = std::make_unique<MonitoringWindow>(dir->path(), *settings, "K1",
-                                                    at("2020-03-01 00:00:00"),
-                                                    at("2020-03-31 00:00:00"));
+        auto w = std::make_unique<MonitoringWindow>(
+            dir->path(), *settings, "K1", at("2020-03-01 00:00:00"), at("2020-03-31 00:00:00"));
         w->show();
         return w;
     }
@@ -170,9 +169,12 @@ private slots:
         QTest::addColumn<QString>("hole");
         QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("message");
-        QTest::newRow("start equals end") << "K1" << "2020-03-01 00:00:00"
+        QTest::newRow("start equals end") << "K1"
+                                          << "2020-03-01 00:00:00"
                                           << "开始时间不能大于或等于结束时间！";
-        QTest::newRow("no hole") << " " << "2020-03-31 00:00:00" << "请选择一个测孔!";
+        QTest::newRow("no hole") << " "
+                                 << "2020-03-31 00:00:00"
+                                 << "请选择一个测孔!";
     }
     void inputChecks() {
         QFETCH(QString, hole);
@@ -240,7 +242,7 @@ private slots:
         // The top depth, which is also where the last survey's resultant is largest.
         QCOMPARE(w->chosenDepths(), std::vector<double>{0.5});
         const QImage before = w->timeChartPicture();
-        QCOMPARE(before.size(), QSize(1000, 560));
+        QCOMPARE(before.size(), QSize(940, 540));
         auto* depths = child<QListWidget>(*w, "depthList");
         QCOMPARE(depths->count(), 3);
         depths->item(2)->setCheckState(Qt::Checked);
@@ -266,14 +268,14 @@ private slots:
         QCOMPARE(dialogs->calls[0].text, dir->path() + "曲线图");
         QCOMPARE(dialogs->texts().last(), QString("保存成功!"));
         QImage saved(base + ".png");
-        QCOMPARE(saved.size(), QSize(1000, 560));
+        QCOMPARE(saved.size(), QSize(940, 540));
 
         // The profile page saves both profiles side by side.
         child<QTabWidget>(*w, "pages")->setCurrentIndex(2);
         dialogs->saveAs(dir->file("profile.png"));
         click(*w, "saveChartButton");
         QCOMPARE(QImage(dir->file("profile.png")).size(), w->profilePicture().size());
-        QCOMPARE(w->profilePicture().width(), 1240);
+        QCOMPARE(w->profilePicture().width(), 930);
 
         dialogs->pdfPath = dir->file("printed.pdf");
         click(*w, "printChartButton");
@@ -288,7 +290,8 @@ private slots:
         setLevels(*w, {"3", "5", "", ""});
         child<QLineEdit>(*w, "projectEdit")->setText("滨江大道基坑");
         child<QLineEdit>(*w, "companyEdit")->setText("华东勘测院");
-        child<QPlainTextEdit>(*w, "notesEdit")->setPlainText("坑底 0.5 m 处位移增大。\n请加密观测。");
+        child<QPlainTextEdit>(*w, "notesEdit")
+            ->setPlainText("坑底 0.5 m 处位移增大。\n请加密观测。");
         const QString path = dir->file("report");
         dialogs->saveAs(path);
         click(*w, "reportButton");
@@ -303,7 +306,8 @@ private slots:
               QString("监测单位：华东勘测院"), QString("测孔名称：K1"), QString("孔深(m)：1.5"),
               QString("仪器：QLTV-5200综合测斜仪"), QString("参考测量：2020-03-10 09:00"),
               QString("监测时段：2020-03-01 至 2020-03-31"), QString("报告日期：2021-06-15"),
-              QString("2020-03-12 09:00 合位移 5.66 mm，深度 0.5 m，超过累计位移报警值"),
+              QString("2020-03-12 09:00：X 4.00 mm（深度 0.5 m）超过累计位移预警值；"),
+              QString("合位移 5.66 mm（深度 0.5 m）超过累计位移报警值"),
               QString("坑底 0.5 m 处位移增大。"), QString("请加密观测。"),
               QString("2020-03-10 21:00")}) {
             QVERIFY2(text.contains(expected), qPrintable(expected + "\n" + text));
@@ -323,8 +327,8 @@ private slots:
         dialogs->saveAs(dir->file("r.pdf"));
         click(*w, "reportButton");
         QVERIFY(QFileInfo(dir->file("r.pdf")).size() > 1000);
-        QCOMPARE(dialogs->last().text, "监测报告已保存在" + dir->file("r.pdf") +
-                                           "，但没有可以打开它的PDF阅读器。");
+        QCOMPARE(dialogs->last().text,
+                 "监测报告已保存在" + dir->file("r.pdf") + "，但没有可以打开它的PDF阅读器。");
     }
 
     void cancelledDialogsWriteNothing() {

@@ -40,8 +40,7 @@ QDateTime roundToDay(const QDateTime& dt) {
     // Noon itself goes to the even day number counted from 30 December 1899.
     static const QDate dayZero(1899, 12, 30);
     const int seconds = dt.time().isValid() ? dt.time().msecsSinceStartOfDay() / 1000 : 0;
-    const bool next =
-        seconds > 43200 || (seconds == 43200 && dayZero.daysTo(dt.date()) % 2 != 0);
+    const bool next = seconds > 43200 || (seconds == 43200 && dayZero.daysTo(dt.date()) % 2 != 0);
     return QDateTime(next ? dt.date().addDays(1) : dt.date(), QTime(0, 0), Qt::UTC);
 }
 

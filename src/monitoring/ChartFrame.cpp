@@ -10,9 +10,9 @@ namespace Monitoring {
 
 QColor lineColour(int index) {
     static const QColor colours[] = {
-        QColor(220, 0, 0),    QColor(0, 90, 200),  QColor(0, 150, 60),  QColor(150, 60, 200),
-        QColor(230, 120, 0),  QColor(0, 160, 170), QColor(120, 80, 30), QColor(230, 60, 150),
-        QColor(90, 90, 90),   QColor(140, 150, 0), QColor(0, 40, 120),  QColor(170, 0, 60)};
+        QColor(220, 0, 0),   QColor(0, 90, 200),  QColor(0, 150, 60),  QColor(150, 60, 200),
+        QColor(230, 120, 0), QColor(0, 160, 170), QColor(120, 80, 30), QColor(230, 60, 150),
+        QColor(90, 90, 90),  QColor(140, 150, 0), QColor(0, 40, 120),  QColor(170, 0, 60)};
     constexpr int n = int(sizeof colours / sizeof colours[0]);
     return colours[((index % n) + n) % n];
 }
@@ -72,8 +72,8 @@ QFont chartFont(int pixelSize, bool bold) {
 
 std::vector<LevelLine> levelLines(const LevelPair& levels, bool signedValues, const Axis& axis) {
     std::vector<LevelLine> out;
-    for (const auto& [value, mark] : {std::pair(levels.warning, Mark::Warning),
-                                      std::pair(levels.alarm, Mark::Alarm)}) {
+    for (const auto& [value, mark] :
+         {std::pair(levels.warning, Mark::Warning), std::pair(levels.alarm, Mark::Alarm)}) {
         if (!value)
             continue;
         for (double v : {*value, -*value}) {

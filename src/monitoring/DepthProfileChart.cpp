@@ -12,12 +12,8 @@ namespace Monitoring {
 namespace {
 
 constexpr int kTop = 70, kSide = 55, kGap = 50, kLegendRowHeight = 18;
+constexpr int kLegendColumnWidth = 150;
 constexpr int kDefaultSurveys = 8;
-
-int legendHeight(int surveys) {
-    const int rows = (surveys + 3) / 4;
-    return 40 + rows * kLegendRowHeight;
-}
 
 const std::vector<double>& valuesOf(const Survey& s, DepthProfileChart::Kind kind, int panel) {
     if (kind == DepthProfileChart::Kind::Cumulative)
@@ -79,10 +75,16 @@ std::vector<int> DepthProfileChart::defaultSurveys(const Series& series) {
     return out;
 }
 
-QRect DepthProfileChart::panel(QSize size, int index) {
+int DepthProfileChart::legendColumns(QSize size) {
+    return std::max(1, (size.width() - 2 * kSide) / kLegendColumnWidth);
+}
+
+QRect DepthProfileChart::panel(QSize size, int index, int surveys) {
     const int w = (size.width() - 2 * kSide - kGap) / 2;
     const int left = kSide + index * (w + kGap);
-    return QRect(left, kTop, w, std::max(20, size.height() - kTop - legendHeight(8)));
+    const int rows = (std::max(1, surveys) + legendColumns(size) - 1) / legendColumns(size);
+    const int legend = 40 + rows * kLegendRowHeight;
+    return QRect(left, kTop, w, std::max(20, size.height() - kTop - legend));
 }
 
 QString DepthProfileChart::title(const Data& data) {
@@ -105,7 +107,7 @@ QImage DepthProfileChart::draw(const Data& data, QSize size) {
         return r.top() + int(std::lround(depth / data.depthScale * r.height()));
     };
     for (int index : {0, 1}) {
-        const QRect r = panel(size, index);
+        const QRect r = panel(size, index, int(data.surveys.size()));
         const auto xOf = [&](double v) {
             return r.left() + int(std::lround(data.axis.fraction(v) * r.width()));
         };
@@ -130,21 +132,23 @@ QImage DepthProfileChart::draw(const Data& data, QSize size) {
             p.drawLine(r.left(), y, r.right(), y);
             p.setPen(Qt::black);
             const QString label = QString::number(dep, 'g', 4);
-            p.drawText(r.left() - 6 - fm.horizontalAdvance(label), y + fm.ascent() / 2 - 1,
-                       label);
+            p.drawText(r.left() - 6 - fm.horizontalAdvance(label), y + fm.ascent() / 2 - 1, label);
         }
         p.setPen(Qt::black);
         p.drawRect(r);
         p.drawLine(xOf(0), r.top(), xOf(0), r.bottom());
         if (index == 0)
-            p.drawText(4, r.top() - 4, QStringLiteral("深度(m)"));
+            p.drawText(4, r.top() - 22, QStringLiteral("深度(m)"));
 
         for (const LevelLine& l : levelLines(data.levels, true, data.axis)) {
             const QColor c = l.level == Mark::Alarm ? kAlarmColour : kWarningColour;
             p.setPen(QPen(c, 2, Qt::DashLine));
             p.drawLine(xOf(l.value), r.top(), xOf(l.value), r.bottom());
-            p.setPen(c);
-            p.drawText(xOf(l.value) + 3, r.bottom() - 4, levelLabel(l));
+            // One name per level is enough; the negative line mirrors it.
+            if (l.value > 0) {
+                p.setPen(c);
+                p.drawText(xOf(l.value) + 3, r.bottom() - 4, levelLabel(l));
+            }
         }
 
         p.save();
@@ -167,12 +171,13 @@ QImage DepthProfileChart::draw(const Data& data, QSize size) {
         p.restore();
     }
 
-    // Legend: survey times, four to a row.
-    const QRect x = panel(size, 0);
-    const int columnWidth = (size.width() - 2 * kSide) / 4;
+    // Legend: survey times, as many to a row as fit.
+    const int columns = legendColumns(size);
+    const QRect x = panel(size, 0, int(data.surveys.size()));
+    const int columnWidth = (size.width() - 2 * kSide) / columns;
     for (size_t k = 0; k < data.surveys.size(); ++k) {
-        const int cx = kSide + int(k % 4) * columnWidth;
-        const int cy = x.bottom() + 36 + int(k / 4) * kLegendRowHeight;
+        const int cx = kSide + int(k % size_t(columns)) * columnWidth;
+        const int cy = x.bottom() + 36 + int(k / size_t(columns)) * kLegendRowHeight;
         p.setPen(QPen(data.colours[k], 3));
         p.drawLine(cx, cy, cx + 24, cy);
         p.setPen(Qt::black);

@@ -34,7 +34,10 @@ public:
     // the last.
     static std::vector<int> defaultSurveys(const Series& series);
 
-    static QRect panel(QSize size, int index); // 0: X, 1: Y
+    // Plot rectangle of panel 0 (X) or 1 (Y); the legend below takes a row for every few
+    // surveys.
+    static QRect panel(QSize size, int index, int surveys);
+    static int legendColumns(QSize size);
     static QImage draw(const Data& data, QSize size);
     static QString title(const Data& data);
 };

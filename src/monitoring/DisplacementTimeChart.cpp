@@ -21,9 +21,8 @@ double secondsBetween(const QDateTime& a, const QDateTime& b) {
 
 } // namespace
 
-TimeChartData DisplacementTimeChart::build(const Series& series,
-                                           const std::vector<double>& depths, Quantity quantity,
-                                           const LevelPair& levels) {
+TimeChartData DisplacementTimeChart::build(const Series& series, const std::vector<double>& depths,
+                                           Quantity quantity, const LevelPair& levels) {
     TimeChartData data;
     data.hole = series.hole;
     data.quantity = quantity;
@@ -95,7 +94,10 @@ QPoint DisplacementTimeChart::pointOf(const TimeChartData& data, QSize size, con
 }
 
 QString DisplacementTimeChart::title(const TimeChartData& data) {
-    return QStringLiteral("%1 %2位移—时间曲线").arg(data.hole, quantityName(data.quantity));
+    const QString what = data.quantity == Quantity::Resultant
+                             ? QStringLiteral("合位移")
+                             : quantityName(data.quantity) + QStringLiteral("方向位移");
+    return data.hole + u' ' + what + QStringLiteral("—时间曲线");
 }
 
 QImage DisplacementTimeChart::draw(const TimeChartData& data, QSize size) {
@@ -123,7 +125,9 @@ QImage DisplacementTimeChart::draw(const TimeChartData& data, QSize size) {
     p.save();
     p.translate(16, plot.center().y());
     p.rotate(-90);
-    const QString unit = quantityName(data.quantity) + QStringLiteral("位移(mm)");
+    const QString unit = data.quantity == Quantity::Resultant
+                             ? QStringLiteral("合位移(mm)")
+                             : quantityName(data.quantity) + QStringLiteral("方向位移(mm)");
     p.drawText(-fm.horizontalAdvance(unit) / 2, 0, unit);
     p.restore();
 
@@ -153,8 +157,8 @@ QImage DisplacementTimeChart::draw(const TimeChartData& data, QSize size) {
     }
 
     // Warning levels.
-    for (const LevelLine& l : levelLines(data.levels, data.quantity != Quantity::Resultant,
-                                         data.axis)) {
+    for (const LevelLine& l :
+         levelLines(data.levels, data.quantity != Quantity::Resultant, data.axis)) {
         const QColor c = l.level == Mark::Alarm ? kAlarmColour : kWarningColour;
         const int y = plot.bottom() - int(std::lround(data.axis.fraction(l.value) * plot.height()));
         p.setPen(QPen(c, 2, Qt::DashLine));

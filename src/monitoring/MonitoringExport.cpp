@@ -7,9 +7,8 @@ SheetExport monitoringExport(const Series& series, const Summary& summary,
     SheetExport e;
     e.title = QStringLiteral("测孔监测_") + series.hole;
     e.rowOffset = 2;
-    e.headings = {{QStringLiteral("A1:D1"),
-                   QStringLiteral("测孔 %1 监测汇总（参考测量 %2）")
-                       .arg(series.hole, timeText(series.referenceTime))}};
+    e.headings = {{QStringLiteral("A1:D1"), QStringLiteral("测孔 %1 监测汇总（参考测量 %2）")
+                                                .arg(series.hole, timeText(series.referenceTime))}};
     e.columnWidth[1] = 17;
     e.columnFormat[1] = kSheetTextFormat;
 

@@ -90,17 +90,19 @@ public:
         }
     }
 
-    // A picture at the page width, whole on one page.
-    void image(const QImage& img) {
-        if (img.isNull())
-            return;
+    // A picture at the page width, whole on one page, together with the heading given.
+    void image(const QImage& img, const QString& heading, const QFont& headingFont) {
         double w = width_;
-        double h = w * img.height() / img.width();
-        if (h > bottom_) {
-            h = bottom_;
+        double h = img.isNull() ? 0 : w * img.height() / img.width();
+        const double headingHeight = lineHeight(headingFont) * 1.2;
+        if (h + headingHeight > bottom_) {
+            h = bottom_ - headingHeight;
             w = h * img.width() / img.height();
         }
-        ensure(h);
+        ensure(headingHeight + h);
+        text(heading, headingFont);
+        if (img.isNull())
+            return;
         if (p_)
             p_->drawImage(QRectF((width_ - w) / 2, y_, w, h), img);
         y_ += h;
@@ -131,11 +133,11 @@ public:
         const double rowHeight = fm.height() * 1.4;
         double titleHeight = rowHeight;
         for (qsizetype c = 0; c < titles.size(); ++c)
-            titleHeight = std::max(
-                titleHeight, fm.boundingRect(QRectF(0, 0, widths[size_t(c)] - 4, 1000),
-                                             Qt::TextWordWrap | Qt::AlignHCenter, titles[c])
-                                     .height() +
-                                 fm.height() * 0.4);
+            titleHeight = std::max(titleHeight,
+                                   fm.boundingRect(QRectF(0, 0, widths[size_t(c)] - 4, 1000),
+                                                   Qt::TextWordWrap | Qt::AlignHCenter, titles[c])
+                                           .height() +
+                                       fm.height() * 0.4);
 
         const auto drawRow = [&](const QStringList& cells, const QList<Mark>* rowMarks,
                                  double height, bool title) {
@@ -208,24 +210,24 @@ void layOut(Layout& l, const ReportContent& c) {
         l.text(name + QStringLiteral("：") + value, body);
     l.space(gap);
 
-    l.text(QStringLiteral("一、相对累计位移剖面"), heading);
-    l.image(c.profile);
+    l.image(c.profile, QStringLiteral("一、相对累计位移剖面"), heading);
     l.space(gap);
-    l.text(QStringLiteral("二、位移—时间曲线"), heading);
-    l.image(c.timeChart);
+    l.image(c.timeChart, QStringLiteral("二、位移—时间曲线"), heading);
     l.space(gap);
-    l.text(QStringLiteral("三、增量位移剖面"), heading);
-    l.image(c.incremental);
+    l.image(c.incremental, QStringLiteral("三、增量位移剖面"), heading);
     l.space(gap);
+    l.ensure(6 * gap);
     l.text(QStringLiteral("四、各次测量汇总"), heading);
     l.table(c.tableTitles, c.tableRows, c.tableMarks);
     l.space(gap);
+    l.ensure(3 * gap);
     l.text(QStringLiteral("五、超过预警值的测量"), heading);
     if (c.exceedances.isEmpty())
         l.text(QStringLiteral("无"), body);
     for (const QString& e : c.exceedances)
         l.text(e, body);
     l.space(gap);
+    l.ensure(3 * gap);
     l.text(QStringLiteral("六、备注"), heading);
     const QStringList paragraphs = c.notes.split(u'\n');
     for (const QString& paragraph : paragraphs)

@@ -55,8 +55,8 @@ const QString kCompanyKey = QStringLiteral("监测单位");
 const QString kStartupSection = QStringLiteral("开启参数");
 const QString kInstrumentKey = QStringLiteral("仪器类型");
 
-const QSize kTimeChartSize(1000, 560);
-const QSize kProfileSize(620, 700);
+const QSize kTimeChartSize(940, 540);
+const QSize kProfileSize(465, 620);
 
 QDateTime naive(const QDateTime& dt) {
     return QDateTime(dt.date(), dt.time(), Qt::UTC);
@@ -223,8 +223,8 @@ void MonitoringWindow::buildBand(QWidget* band) {
         levelEdits_[i]->setMaximumWidth(80);
         l->addRow(labels[i], levelEdits_[i]);
     }
-    saveLevelsButton_ = makeButton(QStringLiteral("保存预警值"), QStringLiteral("saveLevelsButton"),
-                                   levels);
+    saveLevelsButton_ =
+        makeButton(QStringLiteral("保存预警值"), QStringLiteral("saveLevelsButton"), levels);
     l->addRow(QString(), saveLevelsButton_);
     row->addWidget(levels);
 
@@ -330,8 +330,8 @@ void MonitoringWindow::buildPages() {
     companyEdit_->setObjectName(QStringLiteral("companyEdit"));
     notesEdit_ = new QPlainTextEdit(reportPage);
     notesEdit_->setObjectName(QStringLiteral("notesEdit"));
-    reportButton_ = makeButton(QStringLiteral("生成监测报告"), QStringLiteral("reportButton"),
-                               reportPage);
+    reportButton_ =
+        makeButton(QStringLiteral("生成监测报告"), QStringLiteral("reportButton"), reportPage);
     rl->addRow(new QLabel(QStringLiteral("工程名称："), reportPage), projectEdit_);
     rl->addRow(new QLabel(QStringLiteral("监测单位："), reportPage), companyEdit_);
     rl->addRow(new QLabel(QStringLiteral("备注："), reportPage), notesEdit_);
@@ -377,8 +377,8 @@ void MonitoringWindow::firstShow() {
 void MonitoringWindow::onHoleChanged(const QString& text) {
     ErrorReport::guarded([&] {
         const QString hole = Text::trimmed(text);
-        const QStringList parts = settings_.readString(kZeroSection, hole)
-                                      .split(u' ', Qt::SkipEmptyParts);
+        const QStringList parts =
+            settings_.readString(kZeroSection, hole).split(u' ', Qt::SkipEmptyParts);
         if (!hole.isEmpty() && parts.size() >= 2) {
             const std::optional<QDateTime> date = StoreTime::parse(parts[0]);
             setPicker(zeroDatePicker_, date ? *date : Clock::now());
@@ -418,7 +418,8 @@ void MonitoringWindow::onChangeZero() {
     const QString time = Text::isBlankText(zeroTimeBox_->currentText())
                              ? QStringLiteral("00:00:00")
                              : Text::trimmed(zeroTimeBox_->currentText());
-    const QString value = zeroDatePicker_->date().toString(QStringLiteral("yyyy-MM-dd")) + u' ' + time;
+    const QString value =
+        zeroDatePicker_->date().toString(QStringLiteral("yyyy-MM-dd")) + u' ' + time;
     if (!settings_.writeString(kZeroSection, hole, value)) {
         ErrorReport::show(settings_.lastError());
         return;
@@ -436,15 +437,13 @@ void MonitoringWindow::onZeroDateChanged() {
     if (!editingZero_)
         return;
     ErrorReport::guarded([this] {
-        const QStringList times = surveyTimesOfDay(db_, Text::trimmed(holeBox_->currentText()),
-                                                   zeroDatePicker_->date());
+        const QStringList times =
+            surveyTimesOfDay(db_, Text::trimmed(holeBox_->currentText()), zeroDatePicker_->date());
         const QSignalBlocker quiet(zeroTimeBox_);
         const QString typed = zeroTimeBox_->currentText();
         zeroTimeBox_->clear();
         zeroTimeBox_->addItems(times);
-        zeroTimeBox_->setEditText(times.contains(typed) || times.isEmpty()
-                                      ? typed
-                                      : times.first());
+        zeroTimeBox_->setEditText(times.contains(typed) || times.isEmpty() ? typed : times.first());
     });
 }
 
@@ -590,9 +589,8 @@ std::vector<int> MonitoringWindow::chosenSurveys() const {
 }
 
 void MonitoringWindow::drawTimeChart() {
-    timeData_ = DisplacementTimeChart::build(series_, chosenDepths(),
-                                             Quantity(quantityBox_->currentIndex()),
-                                             levels_.displacement);
+    timeData_ = DisplacementTimeChart::build(
+        series_, chosenDepths(), Quantity(quantityBox_->currentIndex()), levels_.displacement);
     timeView_->setPicture(DisplacementTimeChart::draw(timeData_, kTimeChartSize));
     readoutLabel_->hide();
 }
@@ -634,7 +632,7 @@ void MonitoringWindow::onTimePointer(QPoint pos) {
     readoutLabel_->adjustSize();
     const int w = timeView_->picture().width();
     readoutLabel_->move(pos.x() + readoutLabel_->width() > w - 2 ? pos.x() - readoutLabel_->width()
-                                                                   : pos.x(),
+                                                                 : pos.x(),
                         pos.y() - 14);
     readoutLabel_->show();
 }
@@ -714,8 +712,9 @@ void MonitoringWindow::writeReport() {
     const QString folder = Spreadsheet::exportFolder();
     QDir().mkpath(folder);
     const QString suggested =
-        folder + QStringLiteral("/监测报告_%1_%2.pdf")
-                     .arg(Text::trimmed(hole_), Clock::now().toString(QStringLiteral("yyyy-MM-dd")));
+        folder +
+        QStringLiteral("/监测报告_%1_%2.pdf")
+            .arg(Text::trimmed(hole_), Clock::now().toString(QStringLiteral("yyyy-MM-dd")));
     QString path = Dialogs::get().saveFile(QStringLiteral("生成监测报告"), suggested,
                                            QStringLiteral("PDF 文件 (*.pdf)"));
     if (path.isEmpty())

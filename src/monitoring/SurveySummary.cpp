@@ -217,12 +217,20 @@ QString statusText(const Series& series, const Summary& summary, const WarningLe
 }
 
 QStringList exceedanceLines(const Series& series, const Summary& summary) {
+    // One line per survey, its values in summary order.
     QStringList out;
-    for (const Exceedance& e : summary.exceedances) {
-        out << QStringLiteral("%1  %2%3 %4 %5，深度 %6 m，超过%7")
-                   .arg(timeText(series.surveys[size_t(e.survey)].time0), quantityName(e.quantity),
-                        e.rate ? QStringLiteral("速率") : QString(), mmText(e.value),
-                        unitOf(e.rate), depthText(e.depth), levelName(e.rate, e.level));
+    for (size_t i = 0; i < summary.exceedances.size();) {
+        const int survey = summary.exceedances[i].survey;
+        QStringList items;
+        for (; i < summary.exceedances.size() && summary.exceedances[i].survey == survey; ++i) {
+            const Exceedance& e = summary.exceedances[i];
+            items << QStringLiteral("%1%2 %3 %4（深度 %5 m）超过%6")
+                         .arg(quantityName(e.quantity), e.rate ? QStringLiteral("速率") : QString(),
+                              mmText(e.value), unitOf(e.rate), depthText(e.depth),
+                              levelName(e.rate, e.level));
+        }
+        out << timeText(series.surveys[size_t(survey)].time0) + QStringLiteral("：") +
+                   items.join(QStringLiteral("；"));
     }
     return out;
 }

@@ -67,7 +67,7 @@ Summary summarize(const Series& series, const WarningLevels& levels);
 // which depths), the depths surveys lack.
 QString statusText(const Series& series, const Summary& summary, const WarningLevels& levels);
 
-// One line per exceedance, for the report.
+// One line per survey with values past a level, for the report.
 QStringList exceedanceLines(const Series& series, const Summary& summary);
 
 // Texts of the summary grid: titles, then one row per survey.
