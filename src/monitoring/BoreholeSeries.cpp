@@ -70,10 +70,16 @@ Series compute(const QString& hole, const std::vector<MdRow>& rows, const Period
     };
     std::map<std::pair<QString, QString>, Group> groups; // (time0, folded number0)
     QString first;
+    // The rows of a survey mostly come one after another: look its group up once.
+    Group* last = nullptr;
+    const MdRow* lastRow = nullptr;
     for (const MdRow& r : rows) {
         if (r.time0 < period.start || r.time0 > period.end)
             continue;
-        groups[{r.time0, Text::foldKey(r.number0)}].rows.push_back(&r);
+        if (!last || r.time0 != lastRow->time0 || r.number0 != lastRow->number0)
+            last = &groups[{r.time0, Text::foldKey(r.number0)}];
+        last->rows.push_back(&r);
+        lastRow = &r;
         if (first.isEmpty() || r.time0 < first)
             first = r.time0;
     }
@@ -162,10 +168,17 @@ Series load(Database& db, const QString& hole, const Period& period, const QStri
         QStringLiteral("select number0,time0,holedepth,depth,subx,suby from md where "
                        "holename=? and ((time0>=? and time0<=?) or time0=?)"),
         {hole, period.start, period.end, referenceTime.isEmpty() ? period.start : referenceTime});
+    // Rows of one survey share their time text: put it in stored form once.
+    QString rawTime, storedTime;
     while (st.next()) {
         MdRow r;
         r.number0 = st.value(0).toString();
-        r.time0 = StoreTime::canonical(st.value(1).toString()).value_or(st.value(1).toString());
+        const QString time = st.value(1).toString();
+        if (time != rawTime) {
+            rawTime = time;
+            storedTime = StoreTime::canonical(time).value_or(time);
+        }
+        r.time0 = storedTime;
         r.holedepth = NumericValue(st.value(2)).value_or(0);
         r.depth = NumericValue(st.value(3));
         r.subx = float(NumericValue(st.value(4)).value_or(0));
