@@ -158,15 +158,14 @@ QImage DepthProfileChart::draw(const Data& data, QSize size) {
             const std::vector<double>& v = valuesOf(s, data.kind, index);
             p.setPen(QPen(data.colours[k], 2));
             p.setBrush(data.colours[k]);
-            QPoint prev;
-            for (size_t i = 0; i < s.depths.size(); ++i) {
-                const QPoint pt(xOf(v[i]), yOf(r, s.depths[i]));
-                if (i > 0)
-                    p.drawLine(prev, pt);
-                if (s.depths.size() <= 150)
+            QPolygon line;
+            line.reserve(qsizetype(s.depths.size()));
+            for (size_t i = 0; i < s.depths.size(); ++i)
+                line << QPoint(xOf(v[i]), yOf(r, s.depths[i]));
+            p.drawPolyline(line);
+            if (s.depths.size() <= 150)
+                for (const QPoint& pt : line)
                     p.drawEllipse(pt, 2, 2);
-                prev = pt;
-            }
         }
         p.restore();
     }

@@ -174,15 +174,14 @@ QImage DisplacementTimeChart::draw(const TimeChartData& data, QSize size) {
     for (const TimeLine& line : data.lines) {
         p.setPen(QPen(line.colour, 2));
         p.setBrush(line.colour);
-        QPoint prev;
-        for (size_t i = 0; i < line.points.size(); ++i) {
-            const QPoint pt = pointOf(data, size, line.points[i].first, line.points[i].second);
-            if (i > 0)
-                p.drawLine(prev, pt);
-            if (line.points.size() <= 120)
+        QPolygon points;
+        points.reserve(qsizetype(line.points.size()));
+        for (const auto& [t, v] : line.points)
+            points << pointOf(data, size, t, v);
+        p.drawPolyline(points);
+        if (points.size() <= 120)
+            for (const QPoint& pt : points)
                 p.drawEllipse(pt, 3, 3);
-            prev = pt;
-        }
     }
     p.restore();
 
