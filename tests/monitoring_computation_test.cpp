@@ -4,6 +4,7 @@
 // reference survey, read from a real database file.
 #include "common/SettingsFile.h"
 #include "monitoring/BoreholeSeries.h"
+#include "monitoring/DisplacementTimeChart.h"
 #include "monitoring/SurveySummary.h"
 #include "monitoring/WarningLevels.h"
 #include "store/Database.h"
@@ -211,6 +212,11 @@ private slots:
         QCOMPARE(sum.rows[2].of(Quantity::X).value, -9.0);
         const QString status = statusText(s, sum, {});
         QVERIFY2(status.contains("2020-03-11 09:00 缺 1.0 m"), qPrintable(status));
+        // The displacement-time line at 1.0 m passes over that survey.
+        const TimeChartData chart =
+            DisplacementTimeChart::build(s, {1.0}, Quantity::X, LevelPair{});
+        QCOMPARE(int(chart.lines[0].points.size()), 2);
+        QCOMPARE(chart.lines[0].points[1].second, -9.0);
         QVERIFY(!status.contains("2020-03-12"));
     }
 

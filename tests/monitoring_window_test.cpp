@@ -237,6 +237,33 @@ private slots:
         QVERIFY(status(*w).contains("参考测量 2020-03-12 09:00。"));
     }
 
+    // A remembered time written without its leading zero stays as it is when the editing
+    // starts, and still names the survey.
+    void rememberedReferenceIsKeptWhileEditing() {
+        settings->writeString(kZeroSection, "K1", "2020-03-10 21:00:00");
+        QVERIFY(settings->writeString(kZeroSection, "K1", "2020-03-10 9:00:00"));
+        auto w = openOnK1();
+        QCOMPARE(w->series().source, ReferenceSource::Setting);
+        click(*w, "changeZeroButton");
+        auto* times = child<QComboBox>(*w, "zeroTimeBox");
+        QCOMPARE(times->count(), 2);
+        QCOMPARE(times->currentText(), QString("9:00:00"));
+        click(*w, "changeZeroButton");
+        QCOMPARE(settings->readString(kZeroSection, "K1"), QString("2020-03-10 9:00:00"));
+        QCOMPARE(w->series().referenceTime, QString("2020-03-10 09:00:00"));
+    }
+
+    void reportThatCannotBeWrittenSaysSo() {
+        auto w = openOnK1();
+        const QString path = dir->file("missing/folder/report.pdf");
+        dialogs->saveAs(path);
+        click(*w, "reportButton");
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(dialogs->last().caption, QString("错误提示"));
+        QVERIFY2(dialogs->last().text.startsWith("监测报告写入失败：" + path),
+                 qPrintable(dialogs->last().text));
+    }
+
     void timeChartDepthsAndReadout() {
         auto w = openOnK1();
         // The top depth, which is also where the last survey's resultant is largest.

@@ -268,14 +268,14 @@ bool writeReport(const ReportContent& content, const QString& path, QString* err
     QPainter painter;
     if (!painter.begin(&writer)) {
         if (error)
-            *error = QStringLiteral("PDF");
+            error->clear();
         return false;
     }
     Layout draw(writer, &painter, pages);
     layOut(draw, content);
     if (!painter.end() || QFileInfo(path).size() == 0) {
         if (error)
-            *error = QStringLiteral("PDF");
+            error->clear();
         return false;
     }
     return true;

@@ -34,7 +34,8 @@ struct ReportContent {
     QString notes;
 };
 
-// Writes the report to path; false with a reason in *error when the file cannot be written.
+// Writes the report to path; false when the file cannot be written, with the system's reason
+// in *error when it gives one.
 bool writeReport(const ReportContent& content, const QString& path, QString* error);
 
 // The caption of each page's number, e.g. "第 2 页 共 5 页".

@@ -412,7 +412,7 @@ void MonitoringWindow::onChangeZero() {
         changeZeroButton_->setText(kConfirmZero);
         zeroDatePicker_->setEnabled(true);
         zeroTimeBox_->setEnabled(true);
-        onZeroDateChanged();
+        listZeroTimes(true);
         return;
     }
     const QString time = Text::isBlankText(zeroTimeBox_->currentText())
@@ -434,16 +434,20 @@ void MonitoringWindow::onChangeZero() {
 }
 
 void MonitoringWindow::onZeroDateChanged() {
-    if (!editingZero_)
-        return;
-    ErrorReport::guarded([this] {
+    if (editingZero_)
+        listZeroTimes(false);
+}
+
+void MonitoringWindow::listZeroTimes(bool keepTyped) {
+    ErrorReport::guarded([&] {
         const QStringList times =
             surveyTimesOfDay(db_, Text::trimmed(holeBox_->currentText()), zeroDatePicker_->date());
         const QSignalBlocker quiet(zeroTimeBox_);
-        const QString typed = zeroTimeBox_->currentText();
+        // The remembered time stays as written; another day offers its first survey.
+        const QString typed = keepTyped ? zeroTimeBox_->currentText() : QString();
         zeroTimeBox_->clear();
         zeroTimeBox_->addItems(times);
-        zeroTimeBox_->setEditText(times.contains(typed) || times.isEmpty() ? typed : times.first());
+        zeroTimeBox_->setEditText(!typed.isEmpty() || times.isEmpty() ? typed : times.first());
     });
 }
 
@@ -761,7 +765,7 @@ void MonitoringWindow::writeReport() {
     QString error;
     if (!Monitoring::writeReport(c, path, &error)) {
         Dialogs::get().error(QStringLiteral("监测报告写入失败：") + QDir::toNativeSeparators(path) +
-                                 u'\n' + error,
+                                 (error.isEmpty() ? QString() : u'\n' + error),
                              kCaptionError);
         return;
     }

@@ -74,6 +74,7 @@ private:
     void buildPages();
     void firstShow();
     void runQuery(const QString& hole, const Monitoring::Period& period);
+    void listZeroTimes(bool keepTyped);
     void showSeries();
     void fillGrid();
     void fillChoiceLists();
