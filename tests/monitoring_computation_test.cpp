@@ -220,6 +220,28 @@ private slots:
         QVERIFY(!status.contains("2020-03-12"));
     }
 
+    // Uneven gaps between surveys stay uneven on the time axis; a long period has its ticks
+    // at midnights.
+    void realTimeAxis() {
+        std::vector<MdRow> rows;
+        add(rows, "2020-03-10 09:00:00", {0.5}, {0}, {0});
+        add(rows, "2020-03-11 09:00:00", {0.5}, {1}, {0});
+        add(rows, "2020-03-13 09:00:00", {0.5}, {2}, {0});
+        const TimeChartData chart =
+            DisplacementTimeChart::build(compute("K1", rows, kMarch, {}), {0.5}, Quantity::X, {});
+        const QSize size(940, 540);
+        int x[3];
+        for (int i = 0; i < 3; ++i)
+            x[i] = DisplacementTimeChart::pointOf(chart, size,
+                                                  chart.lines[0].points[size_t(i)].first, 0)
+                       .x();
+        QCOMPARE(x[0], DisplacementTimeChart::plotRect(size).left());
+        QVERIFY(std::abs((x[2] - x[1]) - 2 * (x[1] - x[0])) <= 1);
+        const auto ticks = DisplacementTimeChart::timeTicks(chart);
+        QCOMPARE(ticks.front().first, QDateTime(QDate(2020, 3, 11), QTime(0, 0), Qt::UTC));
+        QCOMPARE(ticks.back().first, QDateTime(QDate(2020, 3, 13), QTime(0, 0), Qt::UTC));
+    }
+
     void oneSurveyOnly() {
         std::vector<MdRow> rows;
         add(rows, "2020-03-10 09:00:00", {0.5, 1.0}, {3, 4}, {1, 1});

@@ -78,6 +78,28 @@ std::vector<double> DisplacementTimeChart::defaultDepths(const Series& series,
     return out;
 }
 
+std::vector<std::pair<QDateTime, bool>>
+DisplacementTimeChart::timeTicks(const TimeChartData& data) {
+    std::vector<std::pair<QDateTime, bool>> out;
+    if (!data.first.isValid())
+        return out;
+    const qint64 span = data.first.secsTo(data.last);
+    if (span < 3 * 86400) {
+        // A short period: evenly spaced, with the time of day.
+        for (int k = 0; k <= kTimeTicks; ++k)
+            out.emplace_back(data.first.addSecs(span * k / kTimeTicks), true);
+        return out;
+    }
+    // Midnights, every so many whole days.
+    const qint64 step = (span / 86400 + kTimeTicks - 1) / kTimeTicks;
+    QDateTime t(data.first.date(), QTime(0, 0), data.first.timeSpec());
+    if (t < data.first)
+        t = t.addDays(1);
+    for (; t <= data.last; t = t.addDays(step))
+        out.emplace_back(t, false);
+    return out;
+}
+
 QRect DisplacementTimeChart::plotRect(QSize size) {
     return QRect(QPoint(kLeft, kTop),
                  QPoint(size.width() - kRight, std::max(kTop + 10, size.height() - kBottom)));
@@ -131,19 +153,16 @@ QImage DisplacementTimeChart::draw(const TimeChartData& data, QSize size) {
     p.drawText(-fm.horizontalAdvance(unit) / 2, 0, unit);
     p.restore();
 
-    // Time ticks, evenly spaced in time.
-    if (data.first.isValid()) {
-        const qint64 span = data.first.secsTo(data.last);
-        for (int k = 0; k <= kTimeTicks; ++k) {
-            const QDateTime t = data.first.addSecs(span * k / kTimeTicks);
-            const int x = pointOf(data, size, t, 0).x();
-            p.setPen(QPen(QColor(220, 220, 220), 1));
-            p.drawLine(x, plot.top(), x, plot.bottom());
-            p.setPen(Qt::black);
-            p.drawLine(x, plot.bottom(), x, plot.bottom() + 4);
-            const QString date = t.toString(QStringLiteral("yyyy-MM-dd"));
+    for (const auto& [t, labelled] : timeTicks(data)) {
+        const int x = pointOf(data, size, t, 0).x();
+        p.setPen(QPen(QColor(220, 220, 220), 1));
+        p.drawLine(x, plot.top(), x, plot.bottom());
+        p.setPen(Qt::black);
+        p.drawLine(x, plot.bottom(), x, plot.bottom() + 4);
+        const QString date = t.toString(QStringLiteral("yyyy-MM-dd"));
+        p.drawText(x - fm.horizontalAdvance(date) / 2, plot.bottom() + 6 + fm.ascent(), date);
+        if (labelled) {
             const QString time = t.toString(QStringLiteral("HH:mm"));
-            p.drawText(x - fm.horizontalAdvance(date) / 2, plot.bottom() + 6 + fm.ascent(), date);
             p.drawText(x - fm.horizontalAdvance(time) / 2,
                        plot.bottom() + 6 + fm.height() + fm.ascent(), time);
         }

@@ -42,6 +42,9 @@ public:
     static std::vector<double> defaultDepths(const Series& series, const Summary& summary);
 
     static QRect plotRect(QSize size);
+    // Ticks of the time axis: midnights every few days over a period of three days or more
+    // (labelled with the date), else seven evenly spaced times (labelled with date and time).
+    static std::vector<std::pair<QDateTime, bool>> timeTicks(const TimeChartData& data);
     static QImage draw(const TimeChartData& data, QSize size);
     // Time and value under the pointer, nullopt outside the plot.
     static std::optional<QString> readout(const TimeChartData& data, QSize size, QPoint pointer);
