@@ -63,10 +63,10 @@ void build(Database& db) {
                 subx[size_t(k)] = 0.01 * s * std::sin(k / 10.0 + h);
                 suby[size_t(k)] = 0.01 * s * std::cos(k / 12.0 + h);
             }
-            writer.store(MdFixture::pairOf(
-                holeName(h), QStringLiteral("P%1").arg(h),
-                surveyTime(s).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), kDepths * 0.5,
-                depths, subx, suby));
+            writer.store(
+                MdFixture::pairOf(holeName(h), QStringLiteral("P%1").arg(h),
+                                  surveyTime(s).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                  kDepths * 0.5, depths, subx, suby));
         }
 }
 
@@ -86,8 +86,8 @@ std::unique_ptr<Setup>& setup() {
     static std::unique_ptr<Setup> s;
     if (!s) {
         s = std::make_unique<Setup>();
-        s->folder = BenchFixture::cachedFolder(QStringLiteral("monitoring_bench"),
-                                               kFixtureVersion, kBoreholes, build);
+        s->folder = BenchFixture::cachedFolder(QStringLiteral("monitoring_bench"), kFixtureVersion,
+                                               kBoreholes, build);
         s->settings = std::make_unique<SettingsFile>(s->folder + QStringLiteral("系统配置.ini"));
         s->settings->writeString(Monitoring::kDisplacementWarningSection, kHole,
                                  QStringLiteral("10"));
@@ -151,7 +151,8 @@ void BM_SummaryAndCharts(benchmark::State& state) {
                                          DisplacementTimeChart::defaultDepths(series, summary),
                                          Monitoring::Quantity::Resultant, levels.displacement),
             QSize(940, 540)));
-        for (auto kind : {DepthProfileChart::Kind::Cumulative, DepthProfileChart::Kind::Incremental})
+        for (auto kind :
+             {DepthProfileChart::Kind::Cumulative, DepthProfileChart::Kind::Incremental})
             benchmark::DoNotOptimize(DepthProfileChart::draw(
                 DepthProfileChart::build(series, DepthProfileChart::defaultSurveys(series), kind,
                                          levels.displacement),
