@@ -313,6 +313,9 @@ private slots:
         QTest::newRow("result query") << "N_queryCX"
                                       << "ResultQueryWindow"
                                       << "";
+        QTest::newRow("borehole monitoring") << "N_monitor"
+                                             << "MonitoringWindow"
+                                             << "测孔监测分析";
         QTest::newRow("sensor query") << "N_queryF"
                                       << "SensorQueryWindow"
                                       << "";

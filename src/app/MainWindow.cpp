@@ -6,6 +6,7 @@
 #include "common/DataFolder.h"
 #include "common/SettingsFile.h"
 #include "link/ListSerialPorts.h"
+#include "monitoring/MonitoringWindow.h"
 #include "processing/ProcessingWindow.h"
 #include "query/ResultQueryWindow.h"
 #include "sensorquery/SensorQueryWindow.h"
@@ -296,6 +297,11 @@ void MainWindow::onResultQuery() {
     window.exec();
 }
 
+void MainWindow::onMonitoring() {
+    MonitoringWindow window(programFolder_, *settings_, this);
+    window.exec();
+}
+
 void MainWindow::onSensorQuery() {
     if (!ensureDatabase())
         return;
@@ -380,6 +386,7 @@ void MainWindow::buildMenuAndToolBar() {
     processAction = action(QStringLiteral("测斜仪数据处理"), deal);
     sensorQueryAction = action(QStringLiteral("非测斜数据查询"), deal);
     resultQueryAction = action(QStringLiteral("测斜数据查询"), deal);
+    monitoringAction = action(QStringLiteral("测孔监测分析"), deal);
     QMenu* sys = menuBar()->addMenu(QStringLiteral("【系统设置】"));
     sensorNamesAction = action(QStringLiteral("传感器名称设置"), sys);
     boreholesAction = action(QStringLiteral("测孔设置"), sys);
@@ -401,6 +408,7 @@ void MainWindow::buildMenuAndToolBar() {
                                                       {processAction, "N_deal"},
                                                       {sensorQueryAction, "N_queryF"},
                                                       {resultQueryAction, "N_queryCX"},
+                                                      {monitoringAction, "N_monitor"},
                                                       {sensorNamesAction, "N_othername"},
                                                       {boreholesAction, "N_holdset"},
                                                       {readClockAction, "N_Rtime"},
@@ -419,6 +427,7 @@ void MainWindow::buildMenuAndToolBar() {
     connect(saveAction, &QAction::triggered, this, &MainWindow::onSave);
     connect(processAction, &QAction::triggered, this, &MainWindow::onProcess);
     connect(resultQueryAction, &QAction::triggered, this, &MainWindow::onResultQuery);
+    connect(monitoringAction, &QAction::triggered, this, &MainWindow::onMonitoring);
     connect(sensorQueryAction, &QAction::triggered, this, &MainWindow::onSensorQuery);
     connect(sensorNamesAction, &QAction::triggered, this, &MainWindow::onSensorNames);
     connect(boreholesAction, &QAction::triggered, this, &MainWindow::onBoreholes);

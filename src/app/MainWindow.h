@@ -47,6 +47,7 @@ private slots:
     void onSave();
     void onProcess();
     void onResultQuery();
+    void onMonitoring();
     void onSensorQuery();
     void onSensorNames();
     void onBoreholes();
@@ -83,6 +84,7 @@ private:
     QAction* processAction = nullptr;
     QAction* sensorQueryAction = nullptr;
     QAction* resultQueryAction = nullptr;
+    QAction* monitoringAction = nullptr;
     QAction* sensorNamesAction = nullptr;
     QAction* boreholesAction = nullptr;
     QAction* readClockAction = nullptr;
