@@ -158,7 +158,9 @@ inline std::string decimalText(long long units, int scale, int decimals) {
     if (decimals > 0)
         digits.insert(digits.size() - size_t(decimals), ".");
     const bool zero = digits.find_first_not_of("0.") == std::string::npos;
-    return (negative && !zero ? "-" : "") + digits;
+    if (negative && !zero)
+        digits.insert(digits.begin(), '-'); // not "-" + digits: GCC 12 -O3 warns -Wrestrict
+    return digits;
 }
 
 // units / 10^scale without trailing zeros, without a point when whole.
@@ -179,8 +181,10 @@ inline std::string lookup(const Aliases& aliases, const std::string& key) {
 }
 
 inline std::string modelOf(int type) {
-    return type >= 0 && type < 48 ? sensorTypes()[size_t(type)].model
-                                  : "类型" + std::to_string(type);
+    if (type >= 0 && type < 48)
+        return sensorTypes()[size_t(type)].model;
+    std::string name = "类型";
+    return name.append(std::to_string(type));
 }
 
 inline std::string typeNameOf(int type) {
