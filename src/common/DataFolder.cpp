@@ -59,7 +59,8 @@ QString userFolder() {
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     // "sudo -E" keeps the user's HOME: root's files there would later be locked
     // against that user. Root keeps its own.
-    if (geteuid() == 0 && QFileInfo(QDir::homePath()).ownerId() != 0) {
+    const QFileInfo home(QDir::homePath());
+    if (geteuid() == 0 && home.exists() && home.ownerId() != 0) {
         const passwd* pw = getpwuid(0);
         base = pw && pw->pw_dir ? QFile::decodeName(pw->pw_dir) + QStringLiteral("/.local/share")
                                 : QString();
