@@ -143,8 +143,7 @@ private slots:
     void dataFolderIsNamedAsTheCodeMakesIt() {
         const QString user = tilde(DataFolder::userFolder()) + u'/';
         QCOMPARE(user, QStringLiteral("~/.local/share/instrument-download/"));
-        QVERIFY2(text_.contains(kDataPlace + QStringLiteral("：") + user) ||
-                     text_.contains(user),
+        QVERIFY2(text_.contains(kDataPlace + QStringLiteral("：") + user) || text_.contains(user),
                  qPrintable(user));
         // Every path into a package folder names one of the two the program uses.
         static const QRegularExpression packagePath(
@@ -168,9 +167,8 @@ private slots:
         while ((at = text_.indexOf(name, at)) >= 0) {
             const QString line = text_.mid(text_.lastIndexOf(u'\n', at) + 1, 80);
             const bool inTable = line.startsWith(QStringLiteral("| ") + name);
-            QVERIFY2(inTable || text_.mid(at - kDocumentsPlace.size() - 1, kDocumentsPlace.size() +
-                                                                            1) ==
-                                    kDocumentsPlace + u'/',
+            QVERIFY2(inTable || text_.mid(at - kDocumentsPlace.size() - 1,
+                                          kDocumentsPlace.size() + 1) == kDocumentsPlace + u'/',
                      qPrintable(line));
             at += name.size();
             ++seen;
