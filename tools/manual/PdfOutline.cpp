@@ -17,7 +17,8 @@ QByteArray pdfDate(const QDateTime& date) {
 }
 
 int captureInt(const QByteArray& text, const char* pattern) {
-    const auto m = QRegularExpression(QString::fromLatin1(pattern)).match(QString::fromLatin1(text));
+    const auto m =
+        QRegularExpression(QString::fromLatin1(pattern)).match(QString::fromLatin1(text));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
@@ -34,8 +35,8 @@ QByteArray objectText(const QByteArray& pdf, int n) {
 
 } // namespace
 
-QByteArray finish(const QByteArray& original, const QList<Entry>& entries,
-                  const Properties& props, double pageHeight) {
+QByteArray finish(const QByteArray& original, const QList<Entry>& entries, const Properties& props,
+                  double pageHeight) {
     QByteArray pdf = original;
     // The writer's creation date, same length, so no offset moves.
     static const QRegularExpression created(QStringLiteral("/CreationDate \\(D:[0-9]{14}Z\\)"));
@@ -60,7 +61,8 @@ QByteArray finish(const QByteArray& original, const QList<Entry>& entries,
     const qsizetype kidsAt = pagesText.indexOf("/Kids");
     QList<int> pages;
     if (kidsAt >= 0) {
-        const QByteArray kids = pagesText.mid(kidsAt + 5, pagesText.indexOf(']', kidsAt) - kidsAt - 5);
+        const QByteArray kids =
+            pagesText.mid(kidsAt + 5, pagesText.indexOf(']', kidsAt) - kidsAt - 5);
         static const QRegularExpression ref(QStringLiteral("(\\d+) 0 R"));
         auto it = ref.globalMatch(QString::fromLatin1(kids));
         while (it.hasNext())
@@ -113,7 +115,8 @@ QByteArray finish(const QByteArray& original, const QList<Entry>& entries,
     add(info, "<<\n/Title " + textString(props.title) + "\n/Author " + textString(props.author) +
                   "\n/Subject " + textString(props.subject) + "\n/Keywords " +
                   textString(props.keywords) + "\n/Creator " + textString(props.creator) +
-                  "\n/Producer " + textString(QStringLiteral("Qt ") + QString::fromLatin1(qVersion())) +
+                  "\n/Producer " +
+                  textString(QStringLiteral("Qt ") + QString::fromLatin1(qVersion())) +
                   "\n/CreationDate (" + pdfDate(props.date) + ")\n/ModDate (" +
                   pdfDate(props.date) + ")\n>>");
     add(outlineRoot, "<< /Type /Outlines /First " + QByteArray::number(rootFirst) + " 0 R /Last " +
@@ -142,9 +145,9 @@ QByteArray finish(const QByteArray& original, const QList<Entry>& entries,
         update += QByteArray::number(number) + " 1\n" +
                   QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
     update += "trailer\n<< /Size " + QByteArray::number(size + 1 + entries.size()) + " /Root " +
-              QByteArray::number(root) + " 0 R /Info " + QByteArray::number(info) +
-              " 0 R /Prev " + QByteArray::number(previous) + " >>\nstartxref\n" +
-              QByteArray::number(xrefAt) + "\n%%EOF\n";
+              QByteArray::number(root) + " 0 R /Info " + QByteArray::number(info) + " 0 R /Prev " +
+              QByteArray::number(previous) + " >>\nstartxref\n" + QByteArray::number(xrefAt) +
+              "\n%%EOF\n";
     return pdf + update;
 }
 

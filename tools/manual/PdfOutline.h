@@ -12,9 +12,9 @@ namespace PdfOutline {
 
 struct Entry {
     QString title;
-    int level = 1;    // 1 chapter, 2 section
-    int page = 0;     // 0-based
-    double top = 0;   // distance from the page's top edge, in points
+    int level = 1;  // 1 chapter, 2 section
+    int page = 0;   // 0-based
+    double top = 0; // distance from the page's top edge, in points
 };
 
 struct Properties {

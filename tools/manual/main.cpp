@@ -8,7 +8,7 @@
 //
 // The PDF is paginated here rather than by QTextDocument::print: a body area above a
 // footer band that holds the page number, a table of contents with page numbers, PDF
-// bookmarks per chapter and section, table rows kept whole on one page, and figures
+// bookmarks per chapter and section, and figures
 // shrunk rather than pushed to the next page when that would leave most of a page
 // blank. Every date in it comes from SOURCE_DATE_EPOCH (else the source's time), and
 // hashing is made deterministic, so two runs over the same input give the same bytes.
@@ -213,7 +213,9 @@ void styleTable(QTextTable* table, const QFont& font) {
     tf.setColumnWidthConstraints(widths);
     tf.setTopMargin(4);
     tf.setBottomMargin(8);
-    tf.setHeaderRowCount(1); // the title row again on every page the table runs on
+    // The title row again on every page the table runs on; the layout moves a row that
+    // does not fit to the next page whole.
+    tf.setHeaderRowCount(1);
     table->setFormat(tf);
     for (int c = 0; c < table->columns(); ++c) {
         QTextTableCell cell = table->cellAt(0, c);
@@ -301,91 +303,40 @@ int pageOf(double y) {
     return int(std::floor(y / kBodyHeight));
 }
 
-// The vertical extent of a table row: from its cells' first blocks to their last.
-QPair<double, double> rowExtent(QTextDocument& doc, QTextTable* table, int row) {
-    double top = 1e12, bottom = -1e12;
-    for (int c = 0; c < table->columns(); ++c) {
-        const QTextTableCell cell = table->cellAt(row, c);
-        const QTextBlock first = cell.firstCursorPosition().block();
-        const QTextBlock last = cell.lastCursorPosition().block();
-        top = std::min(top, blockRect(doc, first).top());
-        bottom = std::max(bottom, blockRect(doc, last).bottom());
-    }
-    return {top, bottom};
-}
-
-// Moves rows from `row` on into a new table that starts a page, the title row copied.
-void splitTable(QTextDocument& doc, QTextTable* table, int row) {
-    const int rows = table->rows(), columns = table->columns();
-    QTextCursor c(&doc);
-    c.setPosition(table->lastPosition() + 1);
-    QTextBlockFormat gap;
-    gap.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysAfter);
-    c.insertBlock(gap);
-    QTextTableFormat tf = table->format();
-    QTextTable* part = c.insertTable(rows - row + 1, columns, tf);
-    auto copyRow = [&](int from, int to) {
-        for (int col = 0; col < columns; ++col) {
-            QTextTableCell source = table->cellAt(from, col);
-            QTextCursor sel(&doc);
-            sel.setPosition(source.firstPosition());
-            sel.setPosition(source.lastPosition(), QTextCursor::KeepAnchor);
-            QTextTableCell target = part->cellAt(to, col);
-            target.setFormat(source.format());
-            QTextCursor into = target.firstCursorPosition();
-            into.insertFragment(sel.selection());
-        }
-    };
-    copyRow(0, 0);
-    for (int r = row; r < rows; ++r)
-        copyRow(r, r - row + 1);
-    table->removeRows(row, rows - row);
-}
-
-// Tables whose rows cross a page boundary are split there, until none does.
-bool keepRowsWhole(QTextDocument& doc) {
-    for (QTextFrame* frame : doc.rootFrame()->childFrames()) {
-        auto* table = qobject_cast<QTextTable*>(frame);
-        if (!table)
-            continue;
-        for (int r = 1; r < table->rows(); ++r) {
-            const auto [top, bottom] = rowExtent(doc, table, r);
-            if (pageOf(top) != pageOf(bottom - 1)) {
-                splitTable(doc, table, r);
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-// A figure (picture and caption) that did not fit and went to the next page, leaving
-// more than kMostBlank of the page behind it empty, is shrunk into that space.
+// A figure (picture and caption) that does not fit in what is left of its page starts
+// the next page, unless that would leave more than kMostBlank of the page empty: then
+// it is shrunk into the space left. The layout itself lets a picture run over the
+// page's end.
 bool fitFigures(QTextDocument& doc) {
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         QTextFragment image;
         for (auto it = block.begin(); !it.atEnd(); ++it)
             if (it.fragment().charFormat().isImageFormat())
                 image = it.fragment();
-        if (!image.isValid() || !block.previous().isValid() || !block.next().isValid())
+        if (!image.isValid() || !block.next().isValid())
             continue;
         const QRectF picture = blockRect(doc, block);
         const QRectF caption = blockRect(doc, block.next());
-        const QRectF before = blockRect(doc, block.previous());
         const int page = pageOf(picture.top());
-        const double pageTop = page * kBodyHeight;
-        const bool moved = picture.top() - pageTop < 20 && pageOf(before.bottom() - 1) == page - 1;
-        const double blank = pageTop - before.bottom();
-        if (!moved || blank <= kMostBlank * kBodyHeight)
+        const double pageBottom = (page + 1) * kBodyHeight;
+        if (caption.bottom() <= pageBottom && pageOf(caption.top()) == page)
             continue;
+        if (block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+            continue; // already at the top of a page: as large as it may be
+        const double left = pageBottom - picture.top();
         QTextImageFormat img = image.charFormat().toImageFormat();
-        const double room = blank - (caption.bottom() - picture.bottom()) - 16;
-        const double scale = room / img.height();
-        if (scale >= 1)
-            continue;
+        const double need = caption.bottom() - picture.top();
+        QTextCursor c(&doc);
+        if (left < kMostBlank * kBodyHeight || left < 0.5 * need) {
+            QTextBlockFormat bf = block.blockFormat();
+            bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            c.setPosition(block.position());
+            c.setBlockFormat(bf);
+            return true;
+        }
+        const double scale = (img.height() - (need - left) - 4) / img.height();
         img.setWidth(img.width() * scale);
         img.setHeight(img.height() * scale);
-        QTextCursor c(&doc);
         c.setPosition(image.position());
         c.setPosition(image.position() + image.length(), QTextCursor::KeepAnchor);
         c.setCharFormat(img);
@@ -450,9 +401,13 @@ int main(int argc, char** argv) {
     insertContents(doc, contents);
     doc.setPageSize(QSizeF(kBodyWidth, kBodyHeight));
 
-    for (int pass = 0; pass < 200 && (keepRowsWhole(doc) || fitFigures(doc)); ++pass) {
+    int passes = 0;
+    while (passes < 200 && fitFigures(doc)) {
+        // A change mid-document is laid out again only partly when pages are on:
+        // everything after it would sit at wrong positions. Lay it all out anew.
+        doc.markContentsDirty(0, doc.characterCount());
+        ++passes;
     }
-
     // Page numbers into the contents, and the bookmarks.
     QList<PdfOutline::Entry> outline;
     {

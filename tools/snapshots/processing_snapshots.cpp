@@ -87,6 +87,8 @@ int main(int argc, char** argv) {
     }
 
     ProcessingWindow w(dir.path(), settings);
+    // Narrower than the window's own size, so that the picture prints legibly across A4.
+    w.resize(1180, 780);
     w.show();
     settle();
     w.findChild<QPushButton*>("BitTimeEnter")->click();
