@@ -8,7 +8,7 @@
 //
 // The PDF is paginated here rather than by QTextDocument::print: a body area above a
 // footer band that holds the page number, a table of contents with page numbers, PDF
-// bookmarks per chapter and section, and figures
+// bookmarks per chapter and section, table rows kept whole on one page, and figures
 // shrunk rather than pushed to the next page when that would leave most of a page
 // blank. Every date in it comes from SOURCE_DATE_EPOCH (else the source's time), and
 // hashing is made deterministic, so two runs over the same input give the same bytes.
@@ -213,9 +213,7 @@ void styleTable(QTextTable* table, const QFont& font) {
     tf.setColumnWidthConstraints(widths);
     tf.setTopMargin(4);
     tf.setBottomMargin(8);
-    // The title row again on every page the table runs on; the layout moves a row that
-    // does not fit to the next page whole.
-    tf.setHeaderRowCount(1);
+    tf.setHeaderRowCount(1); // the title row again on every page the table runs on
     table->setFormat(tf);
     for (int c = 0; c < table->columns(); ++c) {
         QTextTableCell cell = table->cellAt(0, c);
@@ -301,6 +299,61 @@ QRectF blockRect(QTextDocument& doc, const QTextBlock& block) {
 
 int pageOf(double y) {
     return int(std::floor(y / kBodyHeight));
+}
+
+// The vertical extent of a table row, from its cells' first lines to their last.
+QPair<double, double> rowExtent(QTextDocument& doc, QTextTable* table, int row) {
+    double top = 1e12, bottom = -1e12;
+    for (int c = 0; c < table->columns(); ++c) {
+        const QTextTableCell cell = table->cellAt(row, c);
+        top = std::min(top, blockRect(doc, cell.firstCursorPosition().block()).top());
+        bottom = std::max(bottom, blockRect(doc, cell.lastCursorPosition().block()).bottom());
+    }
+    return {top, bottom};
+}
+
+// Moves the rows from `row` on into a new table that starts the next page, with a copy
+// of the title row.
+void splitTable(QTextDocument& doc, QTextTable* table, int row) {
+    const int rows = table->rows(), columns = table->columns();
+    QTextCursor c(&doc);
+    c.setPosition(table->lastPosition() + 1);
+    QTextTableFormat tf = table->format();
+    tf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    QTextTable* part = c.insertTable(rows - row + 1, columns, tf);
+    auto copyRow = [&](int from, int to) {
+        for (int col = 0; col < columns; ++col) {
+            const QTextTableCell source = table->cellAt(from, col);
+            QTextCursor selection(&doc);
+            selection.setPosition(source.firstPosition());
+            selection.setPosition(source.lastPosition(), QTextCursor::KeepAnchor);
+            QTextTableCell target = part->cellAt(to, col);
+            target.setFormat(source.format());
+            target.firstCursorPosition().insertFragment(selection.selection());
+        }
+    };
+    copyRow(0, 0);
+    for (int r = row; r < rows; ++r)
+        copyRow(r, r - row + 1);
+    table->removeRows(row, rows - row);
+}
+
+// A table row that runs over a page's end starts the next page instead, in a table of
+// its own with the title row again: the layout would split a row of several lines.
+bool keepRowsWhole(QTextDocument& doc) {
+    for (QTextFrame* frame : doc.rootFrame()->childFrames()) {
+        auto* table = qobject_cast<QTextTable*>(frame);
+        if (!table)
+            continue;
+        for (int r = 2; r < table->rows(); ++r) {
+            const auto [top, bottom] = rowExtent(doc, table, r);
+            if (pageOf(top) != pageOf(bottom - 1)) {
+                splitTable(doc, table, r);
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 // A figure (picture and caption) that does not fit in what is left of its page starts
@@ -402,7 +455,7 @@ int main(int argc, char** argv) {
     doc.setPageSize(QSizeF(kBodyWidth, kBodyHeight));
 
     int passes = 0;
-    while (passes < 200 && fitFigures(doc)) {
+    while (passes < 200 && (fitFigures(doc) || keepRowsWhole(doc))) {
         // A change mid-document is laid out again only partly when pages are on:
         // everything after it would sit at wrong positions. Lay it all out anew.
         doc.markContentsDirty(0, doc.characterCount());
