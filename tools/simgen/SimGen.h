@@ -136,13 +136,16 @@ inline std::uint8_t bcd(int twoDigits) {
 // decimals, rounding half away from zero.
 inline std::string decimalText(long long units, int scale, int decimals) {
     const bool negative = units < 0;
-    std::string digits = std::to_string(negative ? -units : units);
+    const std::string magnitude = std::to_string(negative ? -units : units);
+    // Edited as a vector and made a string once: GCC 12 warns -Wrestrict, wrongly, on
+    // these edits of a std::string in a fortified optimised build.
+    std::vector<char> digits(magnitude.begin(), magnitude.end());
     if (decimals >= scale) {
-        digits.append(size_t(decimals - scale), '0');
+        digits.insert(digits.end(), size_t(decimals - scale), '0');
     } else {
         const size_t drop = size_t(scale - decimals);
         if (digits.size() < drop + 1)
-            digits.insert(0, drop + 1 - digits.size(), '0');
+            digits.insert(digits.begin(), drop + 1 - digits.size(), '0');
         const bool up = digits[digits.size() - drop] >= '5';
         digits.resize(digits.size() - drop);
         if (up) {
@@ -156,13 +159,13 @@ inline std::string decimalText(long long units, int scale, int decimals) {
         }
     }
     if (digits.size() < size_t(decimals) + 1)
-        digits.insert(0, size_t(decimals) + 1 - digits.size(), '0');
+        digits.insert(digits.begin(), size_t(decimals) + 1 - digits.size(), '0');
+    const bool zero = std::all_of(digits.begin(), digits.end(), [](char c) { return c == '0'; });
     if (decimals > 0)
-        digits.insert(digits.size() - size_t(decimals), ".");
-    const bool zero = digits.find_first_not_of("0.") == std::string::npos;
+        digits.insert(digits.end() - decimals, '.');
     if (negative && !zero)
-        digits.insert(digits.begin(), '-'); // not "-" + digits: GCC 12 -O3 warns -Wrestrict
-    return digits;
+        digits.insert(digits.begin(), '-');
+    return std::string(digits.data(), digits.size());
 }
 
 // units / 10^scale without trailing zeros, without a point when whole.
