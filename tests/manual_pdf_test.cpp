@@ -50,7 +50,8 @@ private slots:
                                       "![窗口](window.png)\n\n# 第二章 消息\n\n"
                                       "| 提示信息 | 标题 | 含义 | 处理方法 |\n|---|---|---|---|\n");
         for (int i = 0; i < 120; ++i)
-            text += QStringLiteral("| 第%1条消息 | 仪器(改进型)数据下载软件 | 含义 | 处理 |\n").arg(i);
+            text +=
+                QStringLiteral("| 第%1条消息 | 仪器(改进型)数据下载软件 | 含义 | 处理 |\n").arg(i);
         QFile md(dir_.filePath("manual.md"));
         QVERIFY(md.open(QIODevice::WriteOnly));
         md.write(text.toUtf8());

@@ -131,6 +131,8 @@ InstrumentSim::Options siteOptions(InstrumentSim::Instrument instrument) {
 
 int main(int argc, char** argv) {
     Application app(argc, argv);
+    // A blinking text cursor would be caught on or off by chance: no blinking.
+    QApplication::setCursorFlashTime(0);
     installChineseTranslations(app);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
     QDir().mkpath(out);
