@@ -1,6 +1,7 @@
-// Where the program keeps its files: the program folder when it may write there, the
-// per-user data folder when it may not. The last cases start the real program binary
-// from folders laid out like a build and like an installation under a prefix.
+// Where the program keeps its files: the program folder when it may write there and is
+// neither a system folder nor run by root, the per-user data folder otherwise. The last
+// cases start the real program binary from folders laid out like a build and like an
+// installation under a prefix.
 #include "common/DataFolder.h"
 
 #include <QDir>
@@ -56,7 +57,7 @@ class DataFolderTest : public QObject {
 
     // Runs exe as an ordinary user: root writes anywhere, so as root the child is
     // started as "nobody" and the folders it must reach are opened up to it.
-    Started start(const QString& exe, const QString& home) {
+    Started start(const QString& exe, const QString& home, bool asRoot = false) {
         Started s;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -65,7 +66,7 @@ class DataFolderTest : public QObject {
         env.remove("XDG_RUNTIME_DIR");
         QProcess p;
         p.setProcessEnvironment(env);
-        if (geteuid() == 0)
+        if (geteuid() == 0 && !asRoot)
             p.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "--", exe,
                                 "--quit-after-start"});
         else
@@ -108,21 +109,56 @@ private slots:
 
     void chooseTakesProgramFolderWhenWritable() {
         QTemporaryDir program, user;
-        QCOMPARE(DataFolder::choose(program.path(), user.path() + "/data"), program.path() + '/');
+        QCOMPARE(DataFolder::choose(program.path(), user.path() + "/data", true),
+                 program.path() + '/');
         QVERIFY(!QFileInfo::exists(user.path() + "/data"));
         QCOMPARE(entries(program.path()), QStringList{}); // the probe file is gone
+    }
+
+    // A writable program folder that files may not live beside (system folder, root).
+    void chooseSkipsProgramFolderWhenNotAllowed() {
+        QTemporaryDir program, user;
+        QCOMPARE(DataFolder::choose(program.path(), user.path() + "/data", false),
+                 user.path() + "/data/");
+        QCOMPARE(entries(program.path()), QStringList{});
+        // Nowhere to write: the error at start names the user folder, not /usr/bin.
+        QVERIFY(writeFile(user.path() + "/blocked"));
+        QCOMPARE(DataFolder::choose(program.path(), user.path() + "/blocked/sub", false),
+                 user.path() + "/blocked/sub/");
+    }
+
+    void besideProgram_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("superuser");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("build folder") << base_.path() << false << true;
+        QTest::newRow("build folder as root") << base_.path() << true << false;
+        QTest::newRow("/usr/bin") << "/usr/bin" << false << false;
+        QTest::newRow("/usr/local/bin") << "/usr/local/bin" << false << false;
+        QTest::newRow("/bin") << "/bin" << false << false;
+        QTest::newRow("/opt") << "/opt/instrument-download/bin" << false << false;
+        QTest::newRow("/usr/bin/..") << "/usr/bin/../lib/../bin" << false << false;
+        QTest::newRow("look-alike") << "/usrdata/bin" << false << true;
+        QTest::newRow("link into /usr") << base_.path() + "/usr-link" << false << false;
+    }
+    void besideProgram() {
+        QFETCH(QString, folder);
+        QFETCH(bool, superuser);
+        QFETCH(bool, allowed);
+        QFile::link("/usr/bin", base_.path() + "/usr-link");
+        QCOMPARE(DataFolder::mayKeepFilesBesideProgram(folder, superuser), allowed);
     }
 
     void chooseFallsBackToUserFolder() {
         QTemporaryDir user;
         const QString missing = user.path() + "/no-such-folder";
         const QString wanted = user.path() + "/share/instrument-download";
-        QCOMPARE(DataFolder::choose(missing, wanted), wanted + '/');
+        QCOMPARE(DataFolder::choose(missing, wanted, true), wanted + '/');
         QVERIFY(QFileInfo(wanted).isDir());
         // A file where the user folder should be: nowhere is writable, and the program
         // folder stays the one the start-up's database error names.
         QVERIFY(writeFile(user.path() + "/blocked"));
-        QCOMPARE(DataFolder::choose(missing, user.path() + "/blocked/sub"), missing + '/');
+        QCOMPARE(DataFolder::choose(missing, user.path() + "/blocked/sub", true), missing + '/');
     }
 
     void readOnlyProgramFolderUsesUserFolder() {
@@ -162,6 +198,23 @@ private slots:
         QVERIFY(QFileInfo(s.db).size() > 0);
         QCOMPARE(s.manual, bin + '/' + kManual);
         QVERIFY(!QFileInfo::exists(home + "/.local/share/instrument-download"));
+    }
+
+    // "sudo instrument-download" from a folder root can write in: root's own data
+    // folder, nothing beside the program.
+    void rootUsesItsOwnUserFolder() {
+        if (geteuid() != 0)
+            QSKIP("needs root");
+        const QString exe = install(base_.path() + "/as-root", true);
+        QVERIFY(!exe.isEmpty());
+        const QString bin = QFileInfo(exe).absolutePath();
+        const QString home = base_.path() + "/root-home"; // owned by root, as root's HOME is
+        QVERIFY(QDir().mkpath(home));
+
+        const Started s = start(exe, home, true);
+        QVERIFY2(s.ok, qPrintable(s.output));
+        QCOMPARE(s.db, home + "/.local/share/instrument-download/data.db");
+        QCOMPARE(entries(bin), (QStringList{kProgram, kManual}));
     }
 };
 

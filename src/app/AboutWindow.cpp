@@ -1,7 +1,7 @@
 #include "AboutWindow.h"
 
+#include "AppIcon.h"
 #include "common/DataFolder.h"
-#include "ui/ToolIcons.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -9,13 +9,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
+AboutWindow::AboutWindow(QWidget* parent, const QString& dataFolder) : QDialog(parent) {
     setWindowTitle(QStringLiteral("关于"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     auto* icon = new QLabel(this);
-    icon->setPixmap(ToolIcons::processInclinometer().pixmap(48, 48));
+    icon->setPixmap(AppIcon::icon().pixmap(64, 64));
     top->addWidget(icon, 0, Qt::AlignTop);
     auto* text = new QVBoxLayout;
     auto* name = new QLabel(QStringLiteral("仪器数据下载软件"), this);
@@ -29,7 +29,9 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
     text->addWidget(
         new QLabel(QStringLiteral("适用于综合测试仪、综合测斜仪与信号自动记录盒"), this));
     auto* folder = new QLabel(
-        QStringLiteral("数据文件夹：") + QDir::toNativeSeparators(DataFolder::path()), this);
+        QStringLiteral("数据文件夹：") +
+            QDir::toNativeSeparators(dataFolder.isEmpty() ? DataFolder::path() : dataFolder),
+        this);
     folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->addWidget(folder);
     top->addLayout(text);

@@ -4,5 +4,6 @@
 class AboutWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit AboutWindow(QWidget* parent = nullptr);
+    // dataFolder is the folder shown; empty means the one in use (DataFolder::path()).
+    explicit AboutWindow(QWidget* parent = nullptr, const QString& dataFolder = {});
 };

@@ -6,10 +6,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace DataFolder {
 namespace {
-const QString kPackageName = QStringLiteral("instrument-download");
-
 QString withSlash(QString folder) {
     if (!folder.isEmpty() && !folder.endsWith(u'/'))
         folder += u'/';
@@ -29,25 +30,49 @@ bool isWritable(const QString& folder) {
     return true;
 }
 
-QString choose(const QString& programFolder, const QString& userFolder) {
-    if (isWritable(programFolder))
+QString choose(const QString& programFolder, const QString& userFolder, bool besideProgram) {
+    if (besideProgram && isWritable(programFolder))
         return withSlash(programFolder);
-    // Nowhere to write at all: stay with the program folder, so that the database's
-    // refusal at start names a folder the user recognises.
-    if (userFolder.isEmpty() || !QDir().mkpath(userFolder))
-        return withSlash(programFolder);
-    return withSlash(userFolder);
+    if (!userFolder.isEmpty() && QDir().mkpath(userFolder))
+        return withSlash(userFolder);
+    // Nowhere to write at all: name the folder the user expects, so that the database's
+    // refusal at start makes sense to them.
+    return withSlash(besideProgram || userFolder.isEmpty() ? programFolder : userFolder);
+}
+
+bool isSystemFolder(const QString& folder) {
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    const QString real = withSlash(canonical.isEmpty() ? QDir::cleanPath(folder) : canonical);
+    for (const char* root : {"/usr/", "/bin/", "/sbin/", "/opt/", "/snap/"})
+        if (real.startsWith(QLatin1String(root)))
+            return true;
+    return false;
+}
+
+bool mayKeepFilesBesideProgram(const QString& programFolder, bool superuser) {
+    return !superuser && !isSystemFolder(programFolder);
 }
 
 QString userFolder() {
     // Named after the package, not the window title: a folder name an administrator
     // can type, and the same whatever the application's display name.
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    // "sudo -E" keeps the user's HOME: root's files there would later be locked
+    // against that user. Root keeps its own.
+    const QFileInfo home(QDir::homePath());
+    if (geteuid() == 0 && home.exists() && home.ownerId() != 0) {
+        const passwd* pw = getpwuid(0);
+        base = pw && pw->pw_dir ? QFile::decodeName(pw->pw_dir) + QStringLiteral("/.local/share")
+                                : QString();
+    }
     return base.isEmpty() ? QString() : withSlash(base) + kPackageName;
 }
 
 QString path() {
-    static const QString folder = choose(QCoreApplication::applicationDirPath(), userFolder());
+    static const QString folder = [] {
+        const QString program = QCoreApplication::applicationDirPath();
+        return choose(program, userFolder(), mayKeepFilesBesideProgram(program, geteuid() == 0));
+    }();
     return folder;
 }
 

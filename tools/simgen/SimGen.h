@@ -8,7 +8,9 @@
 //
 // Plain C++20, header only; the `simgen` library target only carries the include
 // path. Results depend on the seed alone, on every platform.
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -134,13 +136,16 @@ inline std::uint8_t bcd(int twoDigits) {
 // decimals, rounding half away from zero.
 inline std::string decimalText(long long units, int scale, int decimals) {
     const bool negative = units < 0;
-    std::string digits = std::to_string(negative ? -units : units);
+    const std::string magnitude = std::to_string(negative ? -units : units);
+    // Edited as a vector and made a string once: GCC 12 warns -Wrestrict, wrongly, on
+    // these edits of a std::string in a fortified optimised build.
+    std::vector<char> digits(magnitude.begin(), magnitude.end());
     if (decimals >= scale) {
-        digits.append(size_t(decimals - scale), '0');
+        digits.insert(digits.end(), size_t(decimals - scale), '0');
     } else {
         const size_t drop = size_t(scale - decimals);
         if (digits.size() < drop + 1)
-            digits.insert(0, drop + 1 - digits.size(), '0');
+            digits.insert(digits.begin(), drop + 1 - digits.size(), '0');
         const bool up = digits[digits.size() - drop] >= '5';
         digits.resize(digits.size() - drop);
         if (up) {
@@ -154,11 +159,13 @@ inline std::string decimalText(long long units, int scale, int decimals) {
         }
     }
     if (digits.size() < size_t(decimals) + 1)
-        digits.insert(0, size_t(decimals) + 1 - digits.size(), '0');
+        digits.insert(digits.begin(), size_t(decimals) + 1 - digits.size(), '0');
+    const bool zero = std::all_of(digits.begin(), digits.end(), [](char c) { return c == '0'; });
     if (decimals > 0)
-        digits.insert(digits.size() - size_t(decimals), ".");
-    const bool zero = digits.find_first_not_of("0.") == std::string::npos;
-    return (negative && !zero ? "-" : "") + digits;
+        digits.insert(digits.end() - decimals, '.');
+    if (negative && !zero)
+        digits.insert(digits.begin(), '-');
+    return std::string(digits.data(), digits.size());
 }
 
 // units / 10^scale without trailing zeros, without a point when whole.
@@ -179,8 +186,10 @@ inline std::string lookup(const Aliases& aliases, const std::string& key) {
 }
 
 inline std::string modelOf(int type) {
-    return type >= 0 && type < 48 ? sensorTypes()[size_t(type)].model
-                                  : "类型" + std::to_string(type);
+    if (type >= 0 && type < 48)
+        return sensorTypes()[size_t(type)].model;
+    std::string name = "类型";
+    return name.append(std::to_string(type));
 }
 
 inline std::string typeNameOf(int type) {
@@ -351,6 +360,67 @@ inline Answer sensorAnswer(std::uint64_t seed, int count) {
     a.bytes =
         encodeSensorAnswer(records, std::uint8_t(rng.below(256)), std::uint8_t(rng.below(256)));
     a.rows.reserve(records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        a.rows.push_back(sensorRecordRow(records[i], int(i + 1), a.aliases));
+    return a;
+}
+
+// A day on a site, for pictures: eight sensors of common kinds read every two hours
+// on 16 May 2024, with readings, temperatures and units as a site would record them
+// (count caps the readings, in time order).
+inline Answer siteSensorAnswer(int count) {
+    struct Sensor {
+        const char* number;
+        const char* alias; // "" when none
+        std::uint8_t type;
+        double quantity; // value 1, in the type's quantity unit
+        int scale1;      // decimals of value 1 as sent (flags 0x20/0x40/0x80 add up)
+        double strain;   // value 2, in the reading unit
+        double drift;    // change of value 1 over the day
+    };
+    static const Sensor sensors[] = {
+        {"00031201", "北坡锚索1", 5, 356.2, 1, 1523.4, 2.8},
+        {"00031202", "北坡锚索2", 5, 342.7, 1, 1466.1, 1.9},
+        {"00031205", "", 23, 0.182, 3, 812.5, 0.004},
+        {"00031206", "基坑东侧土压", 23, 0.207, 3, 875.0, 0.003},
+        {"00031210", "", 37, 0.064, 3, 1032.6, -0.002},
+        {"00031211", "坝基渗压1", 37, 0.071, 3, 1057.9, -0.001},
+        {"00031215", "支撑钢筋3", 13, 86.45, 2, 2411.8, 0.9},
+        {"00031220", "", 1, 125.3, 1, 125.3, 3.1},
+    };
+    Answer a;
+    for (const Sensor& s : sensors)
+        if (*s.alias)
+            a.aliases[s.number] = s.alias;
+    std::vector<SensorRecord> records;
+    for (int hour = 0; hour < 24 && int(records.size()) < count; hour += 2)
+        for (const Sensor& s : sensors) {
+            if (int(records.size()) >= count)
+                break;
+            const double t = hour / 24.0;
+            SensorRecord r;
+            r.year = 24;
+            r.month = 5;
+            r.day = 16;
+            r.hour = hour;
+            r.minute = 0;
+            r.second = 0;
+            r.sensorNumber = std::uint32_t(std::stoul(s.number));
+            r.type = s.type;
+            double pow1 = 1;
+            for (int i = 0; i < s.scale1; ++i)
+                pow1 *= 10;
+            const double quantity = s.quantity + s.drift * t;
+            r.flags = std::uint8_t((s.scale1 >= 3 ? 0x80 : 0) | (s.scale1 == 2 ? 0x40 : 0) |
+                                   (s.scale1 == 1 ? 0x20 : 0) | 0x08);
+            r.value1 = std::uint16_t(quantity * pow1 + 0.5);
+            r.value2 = std::uint16_t((s.strain + 40 * s.drift / s.quantity * t) * 10 + 0.5);
+            // Warmer in the afternoon: 17.5 °C at night to 23.5 °C at two.
+            const int temperature = 175 + int(60 * (hour >= 14 ? (24 - hour) / 10.0 : hour / 14.0));
+            r.temperature = std::uint16_t(temperature);
+            records.push_back(r);
+        }
+    a.bytes = encodeSensorAnswer(records);
     for (size_t i = 0; i < records.size(); ++i)
         a.rows.push_back(sensorRecordRow(records[i], int(i + 1), a.aliases));
     return a;
@@ -632,6 +702,46 @@ inline Answer surveyAnswer(std::uint64_t seed, int count, Probe probe, int lValu
                 a.bytes.push_back(randomFiller(rng));
         }
         auto rows = surveyRows(s, int(a.rows.size()) + 1, probe, lValue, currentYear, a.aliases);
+        for (auto& r : rows)
+            a.rows.push_back(std::move(r));
+    }
+    return a;
+}
+
+// Two passes (0° and 180°) of a 20 m borehole, point "000301" named "CX-3", read every
+// 0.5 m from the bottom up on 16 May 2024: the casing leans a little and bends towards
+// the excavation above a weak layer at about 8 m, as a site's survey looks.
+inline Answer siteSurveyAnswer(int count, int currentYear) {
+    Answer a;
+    a.aliases["000301"] = "CX-3";
+    for (int pass = 0; pass < std::min(count, 2); ++pass) {
+        Survey s;
+        s.holeNumber = 301;
+        s.holeDepth = 200;
+        s.spacing = 5;
+        s.direction = 0;
+        s.year = 24;
+        s.month = 5;
+        s.day = 16;
+        s.hour = 9;
+        s.minute = pass == 0 ? 30 : 42;
+        for (int k = 0; k < 40; ++k) {
+            const double depth = 20.0 - 0.5 * k;
+            const double bend = depth < 8 ? 0.9 * (8 - depth) / 8 : 0;
+            const double x = 3.2 + 1.4 * bend + 0.35 * std::sin(depth * 1.3); // mm
+            const double y = -1.1 + 0.5 * bend + 0.25 * std::cos(depth * 0.9);
+            const double bias = 0.6; // the probe's zero offset, the same in both passes
+            const double sx = pass == 0 ? x + bias : -x + bias;
+            const double sy = pass == 0 ? y - bias : -y - bias;
+            SurveyPoint p;
+            p.x = std::uint16_t(2500 + std::lround(sx * 10));
+            p.y = std::uint16_t(2500 + std::lround(sy * 10));
+            s.points.push_back(p);
+        }
+        Bytes b = encodeSurvey(s, 0x00);
+        a.bytes.insert(a.bytes.end(), b.begin(), b.end());
+        auto rows =
+            surveyRows(s, int(a.rows.size()) + 1, Probe::Sliding, 2, currentYear, a.aliases);
         for (auto& r : rows)
             a.rows.push_back(std::move(r));
     }

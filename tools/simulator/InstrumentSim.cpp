@@ -194,7 +194,8 @@ bool InstrumentSim::takeCommand(simgen::Answer& answer, bool& recognised) {
                 return true;
             if (count == 0 || count >= 4000 || count > options_.records)
                 count = options_.records;
-            answer = simgen::sensorAnswer(options_.seed, count);
+            answer = options_.siteData ? simgen::siteSensorAnswer(count)
+                                       : simgen::sensorAnswer(options_.seed, count);
             recognised = true;
             lastAnswer_ = answer;
             return true;
@@ -217,11 +218,14 @@ bool InstrumentSim::takeCommand(simgen::Answer& answer, bool& recognised) {
         if (surveys) {
             if (count == 0 || count > options_.surveys)
                 count = options_.surveys;
-            answer = simgen::surveyAnswer(options_.seed, count, simgen::Probe::Sliding, 2, 2026);
+            answer = options_.siteData ? simgen::siteSurveyAnswer(count, 2026)
+                                       : simgen::surveyAnswer(options_.seed, count,
+                                                              simgen::Probe::Sliding, 2, 2026);
         } else {
             if (count == 0 || count > options_.records)
                 count = options_.records;
-            answer = simgen::sensorAnswer(options_.seed, count);
+            answer = options_.siteData ? simgen::siteSensorAnswer(count)
+                                       : simgen::sensorAnswer(options_.seed, count);
         }
         recognised = true;
         lastAnswer_ = answer;

@@ -33,6 +33,9 @@ public:
         int gapMs = 0;    // pause between chunks
         int delayMs = 0;  // pause before an answer begins
         Fault fault = Fault::None;
+        // Site-like readings and surveys (simgen::siteSensorAnswer, siteSurveyAnswer)
+        // instead of ones from the seed, for pictures.
+        bool siteData = false;
         // The recording box's clock as 14 digits; empty = the computer's clock.
         std::string boxClock;
     };

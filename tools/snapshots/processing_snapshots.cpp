@@ -71,6 +71,8 @@ void pair(ProcessingWindow& w, int row, int partner, int hole) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // A blinking text cursor would be caught on or off by chance: no blinking.
+    QApplication::setCursorFlashTime(0);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
     QDir().mkpath(out);
     TestSupport::ProgramDir dir;
@@ -87,6 +89,8 @@ int main(int argc, char** argv) {
     }
 
     ProcessingWindow w(dir.path(), settings);
+    // Narrower than the window's own size, so that the picture prints legibly across A4.
+    w.resize(1180, 780);
     w.show();
     settle();
     w.findChild<QPushButton*>("BitTimeEnter")->click();

@@ -69,6 +69,8 @@ void fill(Database& db) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // A blinking text cursor would be caught on or off by chance: no blinking.
+    QApplication::setCursorFlashTime(0);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
     QDir().mkpath(out);
     TestSupport::ProgramDir dir;
