@@ -26,8 +26,8 @@
 #include "ui/StringGrid.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QDateTime>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -174,8 +174,8 @@ void BM_ListInWindow(benchmark::State& state) {
     Setup& s = setupFor(int(state.range(0)));
     ScriptedDialogs dialogs;
     ProcessingWindow& w = windowOf(s);
-    w.findChild<QDateEdit*>(QStringLiteral("datepstart"))->setDate(kPeriodStart);
-    w.findChild<QDateEdit*>(QStringLiteral("datepend"))->setDate(kPeriodEnd);
+    w.findChild<QDateTimeEdit*>(QStringLiteral("datepstart"))->setDate(kPeriodStart);
+    w.findChild<QDateTimeEdit*>(QStringLiteral("datepend"))->setDate(kPeriodEnd);
     auto* confirm = w.findChild<QPushButton*>(QStringLiteral("BitTimeEnter"));
     auto* grid = w.findChild<StringGrid*>(QStringLiteral("StringGrid1"));
     for (auto _ : state) {
@@ -248,8 +248,8 @@ void BM_ScrollPage(benchmark::State& state) {
     Setup& s = setupFor(100000);
     ScriptedDialogs dialogs;
     ProcessingWindow& w = windowOf(s);
-    w.findChild<QDateEdit*>(QStringLiteral("datepstart"))->setDate(kPeriodStart);
-    w.findChild<QDateEdit*>(QStringLiteral("datepend"))
+    w.findChild<QDateTimeEdit*>(QStringLiteral("datepstart"))->setDate(kPeriodStart);
+    w.findChild<QDateTimeEdit*>(QStringLiteral("datepend"))
         ->setDate(kPeriodStart.addDays(state.range(0) - 2));
     w.findChild<QPushButton*>(QStringLiteral("BitTimeEnter"))->click();
     auto* grid = w.findChild<StringGrid*>(QStringLiteral("StringGrid1"));

@@ -2,6 +2,7 @@
 
 #include "common/DataFolder.h"
 #include "ui/ToolIcons.h"
+#include "ui/WindowBehaviour.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -35,7 +36,7 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
     top->addLayout(text);
     layout->addLayout(top);
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(ok, 0, Qt::AlignRight);
+    WindowBehaviour::apply(this);
 }
