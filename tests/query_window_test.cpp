@@ -234,8 +234,13 @@ private slots:
         chooseHole(*w, "K1");
         QCOMPARE(child<QDateTimeEdit>(*w, "DatePStart")->date(), QDate(2020, 3, 2));
         QCOMPARE(child<QDateTimeEdit>(*w, "DatePEnd")->date(), QDate(2020, 3, 9));
-        click(*w, "BitBtn1");
+        click(*w, "BitBtn3");
         QCOMPARE(w->chartData().surveys.size(), size_t(8));
+        // The eighth survey's boxes start a second legend row; the chart page scrolls to it.
+        const QList<QCheckBox*> boxes = w->findChildren<QCheckBox*>();
+        QCOMPARE(boxes.size(), 16);
+        for (const QCheckBox* box : boxes)
+            QVERIFY(box->geometry().bottom() < box->parentWidget()->height());
         pickDay(child<QDateTimeEdit>(*w, "DatePEnd"), QDate(2020, 3, 9));
         click(*w, "BitBtn1");
         QCOMPARE(w->chartData().surveys.size(), size_t(8));
@@ -519,6 +524,25 @@ private slots:
                               "P1 03-12 14:30 1.5 4 -1 100 100", "P1 04-10 08:00 0.5 1 1 100 100",
                               "P2 03-12 14:30 0.5 6 3 100 100", "P2 03-12 14:30 1 4 2 100 100",
                               "P2 03-12 14:30 1.5 2 1 100 100", "Q1 03-11 10:00 0.5 9 9 100 100"}));
+    }
+
+    // After every row of a survey was deleted, a click on its box reads temp again: the boxes
+    // are made from the new survey list, and each keeps the tick of its own survey.
+    void reverseBoxesFollowTheSurveyList() {
+        threeSurveys();
+        auto w = queried();
+        click(*w, "BitBtn3");
+        child<QCheckBox>(*w, "reverseX1")->click(); // P1 14:30
+        grid(*w)->selectRows(1, 3);                 // every row of P1 09:05
+        trigger(*w, "ToolButton1");
+        child<QCheckBox>(*w, "reverseY0")->click(); // the deleted survey's box
+        QCOMPARE(w->chartData().surveys.size(), size_t(2));
+        QCOMPARE(w->findChildren<QCheckBox*>().size(), 4);
+        QCOMPARE(w->chartData().surveys[0].time0, QString("2020-03-12 14:30:00"));
+        QVERIFY(child<QCheckBox>(*w, "reverseX0")->isChecked());  // P1 14:30 kept its tick
+        QVERIFY(!child<QCheckBox>(*w, "reverseX1")->isChecked()); // P2 14:30
+        QVERIFY(!child<QCheckBox>(*w, "reverseY0")->isChecked());
+        QVERIFY(child<QCheckBox>(*w, "reverseX1")->isVisible());
     }
 
     void savingBlankRowsInTheMiddleKeepsTheRowsAfterThem() {

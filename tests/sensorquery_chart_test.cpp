@@ -185,8 +185,11 @@ private slots:
         }
         QVERIFY(countInk(img, QRect(114, 440, 50, 11)) > 10); // date of tick 1
         QVERIFY(countInk(img, QRect(114, 453, 50, 11)) > 10); // time of tick 1
-        QVERIFY(countInk(img, QRect(774, 440, 26, 12)) > 10); // "日期"
-        QVERIFY(countInk(img, QRect(20, 22, 30, 11)) > 10);   // unit "mm"
+        // "日期" keeps clear of the last date label, which reaches past the arrow: it stands
+        // on the time line, and nothing white covers the label's end.
+        QVERIFY(countInk(img, QRect(774, 453, 26, 12)) > 10);
+        QCOMPARE(countInk(img, QRect(790, 440, 10, 12)), 0);
+        QVERIFY(countInk(img, QRect(20, 22, 30, 11)) > 10); // unit "mm"
         const int tx = CurveChart::titleX(800, "3001传感器数据2曲线图");
         QVERIFY(countInk(img, QRect(tx, 2, 200, 27)) > 100);
         QCOMPARE(countInk(img, QRect(0, 0, tx - 1, 20)), 0);

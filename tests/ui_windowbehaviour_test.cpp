@@ -20,8 +20,8 @@ namespace {
 // One notch of the wheel, down, over the middle of a widget.
 void wheel(QWidget* w) {
     const QPointF pos(w->width() / 2.0, w->height() / 2.0);
-    QWheelEvent e(pos, w->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::NoButton,
-                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent e(pos, w->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &e);
 }
 
@@ -71,7 +71,7 @@ private slots:
     void returnPressesNoButton() {
         QFETCH(QString, focus);
         Form f;
-        QWidget* target = focus == "edit" ? static_cast<QWidget*>(f.edit)
+        QWidget* target = focus == "edit"     ? static_cast<QWidget*>(f.edit)
                           : focus == "picker" ? static_cast<QWidget*>(f.picker)
                                               : static_cast<QWidget*>(f.button);
         target->setFocus();

@@ -5,6 +5,7 @@
 #include "ui/Dialogs.h"
 
 #include <QCheckBox>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
@@ -59,6 +60,30 @@ void ProfileChartPage::show(ProfileData data) {
     draw();
     if (rebuildReverseBoxes_)
         createReverseBoxes();
+}
+
+void ProfileChartPage::reshow(ProfileData data) {
+    QHash<QString, std::pair<bool, bool>> ticks; // survey -> (X ticked, Y ticked)
+    bool visible = false;
+    for (size_t i = 0; i < chart_.surveys.size() && i < reverseX_.size(); ++i) {
+        const ProfileSurvey& s = chart_.surveys[i];
+        ticks.insert(s.number0 + QChar(0x1f) + s.time0,
+                     {reverseX_[i]->isChecked(), reverseY_[i]->isChecked()});
+        visible = visible || !reverseX_[i]->isHidden();
+    }
+    const bool hadBoxes = !reverseX_.empty();
+    dropReverseBoxes();
+    show(std::move(data));
+    if (!hadBoxes)
+        return;
+    for (size_t i = 0; i < chart_.surveys.size(); ++i) {
+        const ProfileSurvey& s = chart_.surveys[i];
+        const auto [x, y] = ticks.value(s.number0 + QChar(0x1f) + s.time0, {false, false});
+        reverseX_[i]->setChecked(x);
+        reverseY_[i]->setChecked(y);
+    }
+    if (visible)
+        showReverseBoxes();
 }
 
 void ProfileChartPage::draw() {

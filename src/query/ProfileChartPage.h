@@ -31,6 +31,9 @@ public:
     // A new query starts: the boxes of the previous chart go, the next drawing makes new ones.
     void dropReverseBoxes();
     void showReverseBoxes();
+    // The surveys read again in the middle of a view (temp changed under the chart): the
+    // boxes are made anew from the new list, each keeping the tick of its survey.
+    void reshow(ProfileData data);
     // One survey's X or Y values changed (a reversal): redraw, keeping the boxes.
     void setValues(int survey, ProfileChart::Axis axis, std::vector<float> values);
 

@@ -90,7 +90,8 @@ void ResultQueryForm::buildBand(QWidget* band, SettingsFile& settings,
         auto* v = new QVBoxLayout(actionGroup);
         auto* buttons = new QHBoxLayout();
         rawButton = makeButton(QStringLiteral("原始数据"), QStringLiteral("BitBtn4"), actionGroup);
-        queryButton = makeButton(QStringLiteral("处理数据"), QStringLiteral("BitBtn1"), actionGroup);
+        queryButton =
+            makeButton(QStringLiteral("处理数据"), QStringLiteral("BitBtn1"), actionGroup);
         chartButton = makeButton(QStringLiteral("图形"), QStringLiteral("BitBtn3"), actionGroup);
         for (QPushButton* b : {rawButton, queryButton, chartButton}) {
             b->setFixedSize(90, 30);

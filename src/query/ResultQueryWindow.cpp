@@ -314,13 +314,14 @@ void ResultQueryWindow::onReverse(int survey, ProfileChart::Axis axis) {
                 form_->chartPage->setValues(survey, axis, std::move(values));
                 return;
             }
-            // temp no longer matches the survey list: read it all again, keeping the boxes.
+            // temp no longer matches the survey list (rows were deleted): read it all again;
+            // the boxes follow the new list, each survey keeping its ticks.
             ResultQuery::TempView view = ResultQuery::readTemp(db_);
             const QString hole = grid_->hole();
             const ResultQuery::Period period = grid_->period();
             grid_->showResults(view, grid_->view() == ResultsGrid::View::Relative, hole, period);
             view.chart.hole = hole;
-            form_->chartPage->show(std::move(view.chart));
+            form_->chartPage->reshow(std::move(view.chart));
         } catch (const std::exception&) {
             grid_->fail();
             throw;

@@ -39,8 +39,7 @@ bool allBlank(const QStringList& cells) {
 
 } // namespace
 
-ResultsGrid::ResultsGrid(StringGrid* grid, QAction* saveTool, QAction* deleteTool,
-                         QObject* parent)
+ResultsGrid::ResultsGrid(StringGrid* grid, QAction* saveTool, QAction* deleteTool, QObject* parent)
     : QObject(parent), grid_(grid), saveTool_(saveTool), deleteTool_(deleteTool) {
     // Results rows in the colour of their survey, on white, the text 5 pixels in from the
     // cell's top left; a selected row stays recognisable for "删除行".

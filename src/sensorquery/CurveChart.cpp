@@ -282,7 +282,19 @@ void drawAxes(QPainter& p, const ChartData& d, const CurveChart::Geometry& g, bo
         }
     }
 
-    textOut(p, right + m + 1, bottom + 10, QStringLiteral("日期"), Qt::black, true);
+    // The axis word stands beside the arrow, or a line lower when the last date label reaches
+    // that far (its white ground would cover the label's end), or lower still when the last
+    // time label does too.
+    {
+        const QFontMetrics fm(p.font());
+        const auto [lastDate, lastTime] = CurveChart::timeLabel(t0, t1, 8);
+        const int wordX = right + m + 1;
+        int wordY = bottom + 10;
+        if (right - 25 + fm.horizontalAdvance(lastDate) >= wordX)
+            wordY =
+                right - 25 + fm.horizontalAdvance(lastTime) >= wordX ? bottom + 36 : bottom + 23;
+        textOut(p, wordX, wordY, QStringLiteral("日期"), Qt::black, true);
+    }
 
     if (!readings) {
         const QFontMetrics fm(small);

@@ -32,9 +32,9 @@ bool save(const QImage& picture, const QString& startFolder, const QString& succ
         return false;
     const QString name = bmpName(chosen);
     if (QFileInfo::exists(name) &&
-        !Dialogs::get().ask(QStringLiteral("文件%1已经存在，要替换它吗？")
-                                .arg(QDir::toNativeSeparators(name)),
-                            QStringLiteral("确认")))
+        !Dialogs::get().ask(
+            QStringLiteral("文件%1已经存在，要替换它吗？").arg(QDir::toNativeSeparators(name)),
+            QStringLiteral("确认")))
         return false;
     if (!picture.save(name, "BMP")) {
         ErrorReport::show(QStringLiteral("不能创建") + QDir::toNativeSeparators(name));

@@ -45,9 +45,9 @@ private:
         for (QWidget* w = box; !w->isWindow() && w->parentWidget();) {
             pos = w->mapToParent(pos);
             w = w->parentWidget();
-            QWheelEvent copy(pos, event->globalPosition(), event->pixelDelta(),
-                             event->angleDelta(), event->buttons(), event->modifiers(),
-                             event->phase(), event->inverted(), event->source());
+            QWheelEvent copy(pos, event->globalPosition(), event->pixelDelta(), event->angleDelta(),
+                             event->buttons(), event->modifiers(), event->phase(),
+                             event->inverted(), event->source());
             copy.accept();
             QCoreApplication::sendEvent(w, &copy);
             if (copy.isAccepted())
