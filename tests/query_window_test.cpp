@@ -537,7 +537,10 @@ private slots:
         trigger(*w, "ToolButton1");
         child<QCheckBox>(*w, "reverseY0")->click(); // the deleted survey's box
         QCOMPARE(w->chartData().surveys.size(), size_t(2));
-        QCOMPARE(w->findChildren<QCheckBox*>().size(), 4);
+        int shown = 0;
+        for (const QCheckBox* box : w->findChildren<QCheckBox*>())
+            shown += box->isVisible() ? 1 : 0;
+        QCOMPARE(shown, 4);
         QCOMPARE(w->chartData().surveys[0].time0, QString("2020-03-12 14:30:00"));
         QVERIFY(child<QCheckBox>(*w, "reverseX0")->isChecked());  // P1 14:30 kept its tick
         QVERIFY(!child<QCheckBox>(*w, "reverseX1")->isChecked()); // P2 14:30

@@ -92,29 +92,41 @@ void ProfileChartPage::draw() {
 
 void ProfileChartPage::dropReverseBoxes() {
     for (std::vector<QCheckBox*>* boxes : {&reverseX_, &reverseY_}) {
-        for (QCheckBox* b : *boxes)
-            delete b;
+        for (QCheckBox* b : *boxes) {
+            b->hide();
+            b->setChecked(false);
+        }
         boxes->clear();
     }
     rebuildReverseBoxes_ = true;
 }
 
+QCheckBox* ProfileChartPage::boxFor(size_t index, ProfileChart::Axis axis) {
+    const bool isX = axis == ProfileChart::Axis::X;
+    std::vector<QCheckBox*>& pool = isX ? poolX_ : poolY_;
+    while (pool.size() <= index) {
+        const int i = int(pool.size());
+        auto* box = new QCheckBox(isX ? QStringLiteral("X反向") : QStringLiteral("Y反向"), view_);
+        box->setObjectName(QStringLiteral("%1%2").arg(isX ? "reverseX" : "reverseY").arg(i));
+        box->setAutoFillBackground(true);
+        box->hide();
+        connect(box, &QCheckBox::clicked, this, [this, i, axis] { emit reverseClicked(i, axis); });
+        pool.push_back(box);
+    }
+    return pool[index];
+}
+
 void ProfileChartPage::createReverseBoxes() {
     for (size_t i = 0; i < chart_.surveys.size(); ++i) {
-        const QColor c = chart_.surveys[i].colour;
+        QPalette palette = view_->palette();
+        palette.setColor(QPalette::WindowText, chart_.surveys[i].colour);
+        palette.setColor(QPalette::Window, Qt::white);
         for (const ProfileChart::Axis axis : {ProfileChart::Axis::X, ProfileChart::Axis::Y}) {
-            const bool isX = axis == ProfileChart::Axis::X;
-            auto* box =
-                new QCheckBox(isX ? QStringLiteral("X反向") : QStringLiteral("Y反向"), view_);
-            box->setObjectName(QStringLiteral("%1%2").arg(isX ? "reverseX" : "reverseY").arg(i));
+            QCheckBox* box = boxFor(i, axis);
             box->setGeometry(ProfileChart::reverseBoxRect(int(i), axis, pictureSize_));
-            box->setStyleSheet(
-                QStringLiteral("QCheckBox { color: %1; background: white; }").arg(c.name()));
-            box->hide();
-            const int index = int(i);
-            connect(box, &QCheckBox::clicked, this,
-                    [this, index, axis] { emit reverseClicked(index, axis); });
-            (isX ? reverseX_ : reverseY_).push_back(box);
+            box->setPalette(palette);
+            box->setChecked(false);
+            (axis == ProfileChart::Axis::X ? reverseX_ : reverseY_).push_back(box);
         }
     }
     // The Y boxes overlap the wide X boxes; they stay on top so both can be clicked.

@@ -50,6 +50,7 @@ signals:
 private:
     void draw();
     void createReverseBoxes();
+    QCheckBox* boxFor(size_t index, ProfileChart::Axis axis);
     void onPointer(QPoint pos);
 
     QScrollArea* scroll_;
@@ -57,8 +58,12 @@ private:
     QLabel* readout_;
     ProfileData chart_;
     QSize pictureSize_;
+    // The boxes of the surveys shown; the pool keeps made boxes for the next chart, since
+    // making hundreds of them at every query costs more than the query itself.
     std::vector<QCheckBox*> reverseX_;
     std::vector<QCheckBox*> reverseY_;
+    std::vector<QCheckBox*> poolX_;
+    std::vector<QCheckBox*> poolY_;
     bool rebuildReverseBoxes_ = true;
     bool showCoordinates_ = false;
 };

@@ -85,6 +85,8 @@ Period periodOf(const QDate& first, const QDate& last) {
 }
 
 void usePrivateWorkingTable(Database& db) {
+    // The working copy lives in memory: it is refilled by every query and never kept.
+    db.ExecSQL1(QStringLiteral("pragma temp_store=memory"));
     // Unqualified names look in the connection's temporary schema first.
     db.ExecSQL1(QStringLiteral(
         "create temp table if not exists temp (holename TEXT COLLATE NOCASE, number0 TEXT "
