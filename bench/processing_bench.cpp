@@ -1,7 +1,7 @@
 // The processing window against an mb of up to 1,000,000 readings:
 //
 // - listing 1,000 surveys of 100 readings each (md holding 50,000 result rows): target under
-//   1 s with an mb of 100,000 readings, under 1.5 s with 1,000,000;
+//   100 ms at every mb size;
 // - scrolling the list one page: target under 30 ms, at four list lengths up to 1,000;
 // - computing 500 vertical pairs of 100 depths each: target under 1 s, at four pair counts.
 //

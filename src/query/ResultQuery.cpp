@@ -92,6 +92,9 @@ void usePrivateWorkingTable(Database& db) {
         "create temp table if not exists temp (holename TEXT COLLATE NOCASE, number0 TEXT "
         "COLLATE NOCASE, time0 TEXT, number180 TEXT COLLATE NOCASE, time180 TEXT, holedepth REAL, "
         "depth REAL, subx REAL, suby REAL, addx REAL, addy REAL, sumx REAL, sumy REAL)"));
+    // The grid reads temp in this order after every fill: kept by the index, not sorted anew.
+    db.ExecSQL1(QStringLiteral("create index if not exists temp.temp_grid_order on temp "
+                               "(holename,number0,time0,depth)"));
 }
 
 int fillResults(Database& db, const QString& hole, const Period& period) {
