@@ -1,7 +1,7 @@
 // The processing window against an mb of up to 1,000,000 readings:
 //
 // - listing 1,000 surveys of 100 readings each (md holding 50,000 result rows): target under
-//   1 s with an mb of 100,000 readings, under 1.5 s with 1,000,000;
+//   100 ms at every mb size;
 // - scrolling the list one page: target under 30 ms, at four list lengths up to 1,000;
 // - computing 500 vertical pairs of 100 depths each: target under 1 s, at four pair counts.
 //
@@ -26,8 +26,8 @@
 #include "ui/StringGrid.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QDateTime>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -174,8 +174,8 @@ void BM_ListInWindow(benchmark::State& state) {
     Setup& s = setupFor(int(state.range(0)));
     ScriptedDialogs dialogs;
     ProcessingWindow& w = windowOf(s);
-    w.findChild<QDateEdit*>(QStringLiteral("datepstart"))->setDate(kPeriodStart);
-    w.findChild<QDateEdit*>(QStringLiteral("datepend"))->setDate(kPeriodEnd);
+    w.findChild<QDateTimeEdit*>(QStringLiteral("datepstart"))->setDate(kPeriodStart);
+    w.findChild<QDateTimeEdit*>(QStringLiteral("datepend"))->setDate(kPeriodEnd);
     auto* confirm = w.findChild<QPushButton*>(QStringLiteral("BitTimeEnter"));
     auto* grid = w.findChild<StringGrid*>(QStringLiteral("StringGrid1"));
     for (auto _ : state) {
@@ -248,8 +248,8 @@ void BM_ScrollPage(benchmark::State& state) {
     Setup& s = setupFor(100000);
     ScriptedDialogs dialogs;
     ProcessingWindow& w = windowOf(s);
-    w.findChild<QDateEdit*>(QStringLiteral("datepstart"))->setDate(kPeriodStart);
-    w.findChild<QDateEdit*>(QStringLiteral("datepend"))
+    w.findChild<QDateTimeEdit*>(QStringLiteral("datepstart"))->setDate(kPeriodStart);
+    w.findChild<QDateTimeEdit*>(QStringLiteral("datepend"))
         ->setDate(kPeriodStart.addDays(state.range(0) - 2));
     w.findChild<QPushButton*>(QStringLiteral("BitTimeEnter"))->click();
     auto* grid = w.findChild<StringGrid*>(QStringLiteral("StringGrid1"));

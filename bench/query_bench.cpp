@@ -2,8 +2,8 @@
 // surveys x 100 depths):
 //
 // - results query of one borehole's 200 surveys (20,000 rows into temp, grid, survey list
-//   and chart): target under 500 ms;
-// - relative view of the same against a zero survey: target under 700 ms;
+//   and chart): target under 50 ms;
+// - relative view of the same against a zero survey: target under 100 ms;
 // - one reversal click (update of temp, grid, survey list, redraw): target under 200 ms;
 // - drawing the chart of 200 surveys: target under 100 ms.
 //

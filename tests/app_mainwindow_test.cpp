@@ -195,6 +195,27 @@ private slots:
         QCOMPARE(enabledOf(*w), (Enabled{false, true, false, true}));
     }
 
+    // The wheel over the instrument, port and data-type boxes without focus changes nothing:
+    // no rule runs and nothing is stored.
+    void wheelWithoutFocusChangesNoSelection() {
+        auto w = start();
+        pick(ui(*w).instrumentBox, kInclinometer);
+        ui(*w).downloadGrid->setFocus();
+        const QString before = stored("仪器类型");
+        for (QComboBox* box : {ui(*w).instrumentBox, ui(*w).dataTypeBox, ui(*w).portBox}) {
+            const int index = box->currentIndex();
+            const QPointF at(box->width() / 2.0, box->height() / 2.0);
+            for (int delta : {-120, 120}) {
+                QWheelEvent notch(at, box->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(box, &notch);
+            }
+            QCOMPARE(box->currentIndex(), index);
+        }
+        QCOMPARE(stored("仪器类型"), before);
+        QVERIFY(dialogs->calls.isEmpty());
+    }
+
     // Real key presses: the box's inline completion fills in the rest of a name, and the
     // rule and the settings file follow what the box shows.
     void completedTextRunsTheRuleAndIsStored_data() {

@@ -237,6 +237,63 @@ private slots:
         QCOMPARE(mdCount(), 2);
         QVERIFY(!db->inTransaction());
     }
+
+    // The pairs of a run share one commit. When that commit fails (another program is reading
+    // the file), no pair is stored and the failure says so: no pair is reported as kept.
+    void failedCommitStoresNoPair() {
+        for (double d : {0.5, 1.0}) {
+            addReading(*db, "A", kT0, 2, d, 10, 0);
+            addReading(*db, "B", kT180, 2, d, 4, 0);
+            addReading(*db, "C", "2021-03-02 10:00:00", 2, d, 10, 0);
+            addReading(*db, "D", "2021-03-02 10:20:00", 2, d, 4, 0);
+        }
+        SurveyFixture::addResult(*db, "旧孔", "A", kT0, "B", kT180, 0.5);
+        Database writer;
+        writer.setBusyTimeout(50); // the reader does not let go: no need to wait long
+        QVERIFY(writer.openFile(db->filePath()));
+        Database reader;
+        QVERIFY(reader.openFile(db->filePath()));
+        reader.ExecSQL1("begin");
+        reader.OpenSQL1("select count(*) from md");
+        try {
+            storeAll(writer,
+                     {pairOf("A", kT0, "B", kT180),
+                      pairOf("C", "2021-03-02 10:00:00", "D", "2021-03-02 10:20:00")},
+                     Mode::Vertical);
+            QFAIL("the commit went through");
+        } catch (const RunFailure& e) {
+            QCOMPARE(e.failedPair(), -1);
+            QCOMPARE(e.stored(), 0);
+            QVERIFY(e.text().contains("locked"));
+        }
+        reader.ExecSQL1("rollback");
+        QVERIFY(!writer.inTransaction());
+        QCOMPARE(mdCount(), 1);
+        QCOMPARE(SurveyFixture::count(*db, "select count(*) from md where holename='旧孔'"), 1);
+    }
+
+    // A failing pair after good ones: the ones before it are stored and counted.
+    void failingPairCountsTheStoredOnes() {
+        for (double d : {0.5, 1.0}) {
+            addReading(*db, "A", kT0, 2, d, 10, 0);
+            addReading(*db, "B", kT180, 2, d, 4, 0);
+            addReading(*db, "C", "2021-03-02 10:00:00", 2, d, 10, 0);
+            addReading(*db, "D", "2021-03-02 10:20:00", 2, d, 4, 0);
+        }
+        db->ExecSQL1("create trigger fail_md before insert on md when new.number0='C' "
+                     "begin select raise(abort,'disk full'); end");
+        try {
+            storeAll(*db,
+                     {pairOf("A", kT0, "B", kT180),
+                      pairOf("C", "2021-03-02 10:00:00", "D", "2021-03-02 10:20:00")},
+                     Mode::Vertical);
+            QFAIL("the second pair went through");
+        } catch (const RunFailure& e) {
+            QCOMPARE(e.failedPair(), 1);
+            QCOMPARE(e.stored(), 1);
+        }
+        QCOMPARE(mdCount(), 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(ProcessingComputationTest)

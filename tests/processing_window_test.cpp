@@ -15,12 +15,14 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 #include <memory>
 
@@ -55,8 +57,8 @@ class ProcessingWindowTest : public QObject {
     }
     static StringGrid* list(ProcessingWindow& w) { return child<StringGrid>(w, "StringGrid1"); }
     static void setPeriod(ProcessingWindow& w, QDate start, QDate end) {
-        child<QDateEdit>(w, "datepstart")->setDate(start);
-        child<QDateEdit>(w, "datepend")->setDate(end);
+        child<QDateTimeEdit>(w, "datepstart")->setDate(start);
+        child<QDateTimeEdit>(w, "datepend")->setDate(end);
     }
     static void confirm(ProcessingWindow& w) {
         setPeriod(w, QDate(2021, 6, 1), QDate(2021, 6, 30));
@@ -125,8 +127,8 @@ private slots:
         QCOMPARE(list(*w)->gridRowCount(), 2);
         QCOMPARE(list(*w)->cell(6, 0), QString(" 对称数据序号"));
         QCOMPARE(list(*w)->colWidth(5), 250);
-        QCOMPARE(child<QDateEdit>(*w, "datepstart")->date(), QDate(2021, 7, 14));
-        QCOMPARE(child<QDateEdit>(*w, "datepend")->date(), QDate(2021, 7, 15));
+        QCOMPARE(child<QDateTimeEdit>(*w, "datepstart")->date(), QDate(2021, 7, 14));
+        QCOMPARE(child<QDateTimeEdit>(*w, "datepend")->date(), QDate(2021, 7, 15));
         QCOMPARE(child<QComboBox>(*w, "ComboBox1")->count(), 0);
         QVERIFY(child<QLabel>(*w, "Panel8")->isHidden());
         QVERIFY(child<RawReadingPanel>(*w, "Panel4")->isHidden());
@@ -142,8 +144,8 @@ private slots:
         addReading(*db, "P1", "2021-05-02 08:00:00", 2, 0.5, 1, 1);
         addReading(*db, "P2", "2021-06-20 08:00:00", 2, 0.5, 1, 1);
         auto w = open();
-        auto* start = child<QDateEdit>(*w, "datepstart");
-        auto* end = child<QDateEdit>(*w, "datepend");
+        auto* start = child<QDateTimeEdit>(*w, "datepstart");
+        auto* end = child<QDateTimeEdit>(*w, "datepend");
         QCOMPARE(start->date(), QDate(2021, 5, 2));
         QCOMPARE(end->date(), QDate(2021, 6, 20));
         auto* hole = child<QComboBox>(*w, "ComboBox1");
@@ -286,6 +288,71 @@ private slots:
         QCOMPARE(colourAt(4, 1), SurveyRowPainter::kAbnormalGrey);
         QCOMPARE(colourAt(2, 5), SurveyRowPainter::kListGreen);
         QVERIFY(colourAt(2, 1) != SurveyRowPainter::kPairedYellow);
+        // The bands reach the list's right edge, past the borehole column's own width.
+        const int right = list(*w)->viewport()->width() - 3;
+        const int y1 = list(*w)->visualRect(list(*w)->model()->index(0, 1)).center().y();
+        const int y4 = list(*w)->visualRect(list(*w)->model()->index(3, 1)).center().y();
+        QVERIFY(right > list(*w)->columnViewportPosition(7) + 120);
+        QCOMPARE(QColor(shot.pixel(right, y1)), SurveyRowPainter::kPairedYellow);
+        QCOMPARE(QColor(shot.pixel(right, y4)), SurveyRowPainter::kAbnormalGrey);
+    }
+
+    // The list's hint shows over cells that are shown whole; a cut cell shows its text.
+    void listHintAndCutCells() {
+        addPartnerSurveys();
+        SurveyFixture::addResult(*db, "北孔", "P2", kTimes[1], "P9", "2021-01-01 00:00:00");
+        auto w = open();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        confirm(*w);
+        StringGrid* grid = list(*w);
+        grid->setColWidth(5, 40);
+        const auto tipAt = [&](int row, int col) {
+            const QPoint at = grid->visualRect(grid->model()->index(row - 1, col)).center();
+            QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(grid->viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QCOMPARE(tipAt(1, 1), QString("双击显示原始数据"));
+        QCOMPARE(tipAt(2, 5), QString("已处理: P9 2021-01-01 00:00:00   北孔"));
+        QToolTip::hideText();
+    }
+
+    // Scrolling the list with the wheel over a row's borehole box scrolls; the box keeps its
+    // borehole and no message opens.
+    void wheelOverRowBoxesScrollsTheList() {
+        {
+            Transaction tx(*db);
+            Statement ins(*db);
+            SurveyFixture::prepareInsert(ins);
+            for (int i = 0; i < 60; ++i)
+                SurveyFixture::addSurvey(ins, QString("P%1").arg(i),
+                                         QDateTime(QDate(2021, 6, 2), QTime(0, 0))
+                                             .addSecs(i * 60)
+                                             .toString("yyyy-MM-dd HH:mm:ss"),
+                                         3);
+            tx.commit();
+        }
+        addNames();
+        auto w = open();
+        confirm(*w);
+        enterPartner(*w, 1, "2");
+        chooseHole(*w, 1, 1);
+        child<QPushButton>(*w, "BitTimeEnter")->setFocus();
+        dialogs->clear();
+        for (int row : {1, 3}) {
+            list(*w)->verticalScrollBar()->setValue(0);
+            QComboBox* box = w->holeNameBox(row);
+            const int before = box->currentIndex();
+            const QPointF at(box->width() / 2.0, box->height() / 2.0);
+            QWheelEvent notch(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(box, &notch);
+            QVERIFY(list(*w)->verticalScrollBar()->value() > 0);
+            QCOMPARE(w->holeNameOf(row), before < 0 ? QString() : box->itemText(before));
+        }
+        QCOMPARE(w->holeNameOf(1), QString("南孔"));
+        QCOMPARE(w->holeNameOf(2), QString("南孔"));
+        QVERIFY(dialogs->calls.isEmpty());
     }
 
     // Pairs (1,3) and (2,4) are computed in that order and written as the list shows them;
@@ -400,8 +467,11 @@ private slots:
         db->ExecSQL1("create trigger fail_md before insert on md when new.number0='P2' and "
                      "new.depth=1.0 begin select raise(abort,'disk I/O error'); end");
         child<QPushButton>(*w, "BitOK")->click();
+        // Said as it is: which pair failed, how many pairs were stored and how many not.
         QCOMPARE(dialogs->texts(),
-                 QStringList{ErrorReport::kDatabaseFailureLine + "\ndisk I/O error"});
+                 QStringList{QString("计算P2 %1与P5 %2这一对时数据库出错：已保存1对，其余1对没有"
+                                     "保存，它们的原有结果不变。\ndisk I/O error")
+                                 .arg(kTimes[1], kTimes[4])});
         QCOMPARE(dialogs->last().caption, ErrorReport::kAppTitle);
         QCOMPARE(mdCount("number0='P1'"), 4);
         QCOMPARE(mdCount("number0='P2'"), 1);
@@ -465,7 +535,7 @@ private slots:
                  grid->visualRect(grid->model()->index(249, 6)).topLeft());
         const QRect holeCell = grid->visualRect(grid->model()->index(249, 7));
         QCOMPARE(w->holeNameBox(250)->geometry().topLeft(), holeCell.topLeft());
-        QCOMPARE(w->holeNameBox(250)->width(), holeCell.width());
+        QCOMPARE(w->holeNameBox(250)->width(), std::min(holeCell.width(), 120));
         grid->verticalScrollBar()->setValue(0);
         QCOMPARE(w->partnerBox(2)->text(), QString("250"));
         QCOMPARE(partners(*w).count(','), 299);
@@ -528,6 +598,42 @@ private slots:
     }
 
     // Closing without marking writes the same readings back and keeps the list.
+    // Escape or closing the window with unsaved marks asks first: "是" writes them back,
+    // "否" drops them; either way the window closes.
+    void closingWithUnsavedMarks_data() {
+        QTest::addColumn<bool>("writeBack");
+        QTest::newRow("written back") << true;
+        QTest::newRow("dropped") << false;
+    }
+    void closingWithUnsavedMarks() {
+        QFETCH(bool, writeBack);
+        addPartnerSurveys();
+        auto w = open();
+        confirm(*w);
+        StringGrid* grid = list(*w);
+        emit grid->doubleClicked(grid->model()->index(0, 1));
+        auto* table = child<StringGrid>(*w, "StringGrid2");
+        table->selectRows(1, 1);
+        w->findChild<QAction*>("N_delete1")->trigger();
+        dialogs->answer(writeBack ? Dialogs::Answer::Yes : Dialogs::Answer::No);
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        QCOMPARE(dialogs->texts(), QStringList{"原始数据的删除标记还没有写回数据库，要先写回吗？"});
+        QVERIFY(!w->isVisible());
+        QCOMPARE(SurveyFixture::count(*db, "select count(*) from mb where flag='已删除'"),
+                 writeBack ? 1 : 0);
+    }
+
+    // Without marks, or with the panel closed, Escape closes without asking.
+    void closingWithoutMarksAsksNothing() {
+        addPartnerSurveys();
+        auto w = open();
+        confirm(*w);
+        emit list(*w)->doubleClicked(list(*w)->model()->index(0, 1));
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        QVERIFY(!w->isVisible());
+        QVERIFY(dialogs->calls.isEmpty());
+    }
+
     void rawPanelUnchangedKeepsList() {
         addPartnerSurveys();
         auto w = open();

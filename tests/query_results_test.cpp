@@ -15,7 +15,7 @@
 using ResultQuery::Period;
 
 namespace {
-const Period kMarch{"2020-03-01 00:00:00", "2020-03-31 00:00:00"};
+const Period kMarch = ResultQuery::periodOf(QDate(2020, 3, 1), QDate(2020, 3, 31));
 
 QDateTime at(const QString& text) {
     const QDateTime dt = QDateTime::fromString(text, "yyyy-MM-dd HH:mm:ss");
@@ -77,29 +77,6 @@ private slots:
         QVERIFY(SurveyColors::of(1000).isValid());
     }
 
-    void roundToDay_data() {
-        QTest::addColumn<QString>("time");
-        QTest::addColumn<QString>("rounded");
-        QTest::newRow("morning stays on its midnight") << "2020-03-05 09:30:00"
-                                                       << "2020-03-05 00:00:00";
-        QTest::newRow("afternoon moves to the next midnight") << "2020-03-05 14:00:00"
-                                                              << "2020-03-06 00:00:00";
-        QTest::newRow("a second after noon") << "2020-03-05 12:00:01"
-                                             << "2020-03-06 00:00:00";
-        // Day numbers from 1899-12-30: 2020-03-05 is 43895 (odd), 2020-03-06 is 43896.
-        QTest::newRow("noon of an odd day goes up") << "2020-03-05 12:00:00"
-                                                    << "2020-03-06 00:00:00";
-        QTest::newRow("noon of an even day stays") << "2020-03-06 12:00:00"
-                                                   << "2020-03-06 00:00:00";
-        QTest::newRow("midnight") << "2020-03-05 00:00:00"
-                                  << "2020-03-05 00:00:00";
-    }
-    void roundToDay() {
-        QFETCH(QString, time);
-        QFETCH(QString, rounded);
-        QCOMPARE(ResultQuery::roundToDay(at(time)), at(rounded));
-    }
-
     void holesAndSpans() {
         survey("P1", "2020-03-10 08:00:00", {0.5}, {1}, {1}, "K1");
         survey("P2", "2020-03-02 15:00:00", {0.5}, {1}, {1}, "K2");
@@ -115,17 +92,46 @@ private slots:
         QVERIFY(!ResultQuery::span(*db, "K9"));
     }
 
-    void periodIncludesBothEnds() {
+    // A period of dates runs from the first day's midnight through the whole last day.
+    void periodIncludesBothDays() {
         survey("P1", "2020-03-01 00:00:00", {0.5}, {1}, {1});       // the start itself
-        survey("P1", "2020-03-31 00:00:00", {0.5}, {1}, {1});       // the end itself
+        survey("P1", "2020-03-31 00:00:00", {0.5}, {1}, {1});       // the end day's midnight
+        survey("P1", "2020-03-31 23:59:00", {0.5}, {1}, {1});       // late on the end day
         survey("P1", "2020-03-15 10:00:00", {0.5}, {1}, {1});       // inside
         survey("P1", "2020-02-29 23:59:00", {0.5}, {1}, {1});       // before
-        survey("P1", "2020-03-31 00:01:00", {0.5}, {1}, {1});       // after
+        survey("P1", "2020-04-01 00:00:00", {0.5}, {1}, {1});       // after
         survey("P1", "2020-03-15 10:00:00", {0.5}, {1}, {1}, "K2"); // another hole
+        QCOMPARE(kMarch.start, QString("2020-03-01 00:00:00"));
+        QCOMPARE(kMarch.before, QString("2020-04-01 00:00:00"));
         db->ExecSQL1("insert into temp (holename) values ('left over')");
-        QCOMPARE(ResultQuery::fillResults(*db, "K1", kMarch), 3);
-        QCOMPARE(count("temp"), 3);
-        QCOMPARE(count("temp", "time0 in ('2020-03-01 00:00:00','2020-03-31 00:00:00')"), 2);
+        QCOMPARE(ResultQuery::fillResults(*db, "K1", kMarch), 4);
+        QCOMPARE(count("temp"), 4);
+        QCOMPARE(count("temp", "time0 like '2020-03-31%'"), 2);
+        // The relative view, the raw view and the save's clear statement use the same days.
+        QCOMPARE(ResultQuery::fillRelative(*db, "K1", kMarch, "2020-03-31 23:59:00").rows, 4);
+        db->ExecSQL1(
+            "insert into mb (sensorno,meatime,deep,Xmm,Ymm,holelong) values "
+            "('P1','2020-03-31 23:59:00',0.5,1,1,2),('P1','2020-04-01 00:00:00',0.5,1,1,2)");
+        QCOMPARE(ResultQuery::rawReadings(*db, *settings, {"P1"}, kMarch).size(), size_t(1));
+        ResultQuery::saveAmendments(*db, "K1", kMarch, {});
+        QCOMPARE(count("md", "holename='K1'"), 2);
+        QCOMPARE(count("md", "holename='K1' and time0 like '2020-03%'"), 0);
+    }
+
+    // A column another program added to md does not stop the results query, and filling temp
+    // needs no write lock: it works while another connection is saving.
+    void resultsQueryBesideAnotherWriter() {
+        survey("P1", "2020-03-10 08:00:00", {0.5, 1.0}, {1, 2}, {1, 2});
+        db->ExecSQL1("alter table md add column remark TEXT");
+        ResultQuery::usePrivateWorkingTable(*db);
+        Database other;
+        QVERIFY(other.openFile(db->filePath()));
+        other.ExecSQL1("begin immediate");
+        other.ExecSQL1("insert into md (holename,number0,time0) values ('K1','P9','2020-03-11 "
+                       "08:00:00')");
+        QCOMPARE(ResultQuery::fillResults(*db, "K1", kMarch), 2);
+        QCOMPARE(ResultQuery::fillRelative(*db, "K1", kMarch, "2020-03-10 08:00:00").rows, 2);
+        other.ExecSQL1("rollback");
     }
 
     void privateWorkingTable() {

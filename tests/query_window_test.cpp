@@ -10,10 +10,12 @@
 #include "store/Database.h"
 #include "support/MdFixture.h"
 #include "support/TestSupport.h"
+#include "ui/ErrorReport.h"
 #include "ui/SheetExport.h"
 #include "ui/StringGrid.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -96,6 +98,10 @@ class QueryWindowTest : public QObject {
     static void setPeriod(const ResultQueryWindow& w, const QString& start, const QString& end) {
         child<QDateTimeEdit>(w, "DatePStart")->setDateTime(at(start));
         child<QDateTimeEdit>(w, "DatePEnd")->setDateTime(at(end));
+    }
+    // A day clicked in the picker's calendar.
+    static void pickDay(QDateTimeEdit* picker, const QDate& day) {
+        emit picker->calendarWidget()->clicked(day);
     }
     static void chooseHole(const ResultQueryWindow& w, const QString& hole) {
         child<QComboBox>(w, "ComboBox1")->setEditText(hole);
@@ -188,20 +194,18 @@ private slots:
         QTest::addColumn<QString>("last");
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("end");
-        QTest::newRow("afternoon survey last: the end moves to the next midnight")
-            << "2020-03-02 09:00:00"
-            << "2020-03-20 16:30:00"
-            << "2020-03-02 00:00:00"
-            << "2020-03-21 00:00:00";
-        QTest::newRow("morning survey last: the end is that day's midnight")
-            << "2020-03-02 09:00:00"
-            << "2020-03-20 08:30:00"
-            << "2020-03-02 00:00:00"
-            << "2020-03-20 00:00:00";
-        QTest::newRow("afternoon survey first: the start moves past it") << "2020-03-02 15:00:00"
-                                                                         << "2020-03-20 08:30:00"
-                                                                         << "2020-03-03 00:00:00"
-                                                                         << "2020-03-20 00:00:00";
+        QTest::newRow("afternoon survey last") << "2020-03-02 09:00:00"
+                                               << "2020-03-20 16:30:00"
+                                               << "2020-03-02 00:00:00"
+                                               << "2020-03-20 00:00:00";
+        QTest::newRow("morning survey last") << "2020-03-02 09:00:00"
+                                             << "2020-03-20 08:30:00"
+                                             << "2020-03-02 00:00:00"
+                                             << "2020-03-20 00:00:00";
+        QTest::newRow("afternoon survey first") << "2020-03-02 15:00:00"
+                                                << "2020-03-20 08:30:00"
+                                                << "2020-03-02 00:00:00"
+                                                << "2020-03-20 00:00:00";
     }
     void defaultPeriod() {
         QFETCH(QString, first);
@@ -217,20 +221,50 @@ private slots:
         QCOMPARE(child<QDateTimeEdit>(*w, "DatePEnd")->dateTime(), at(end));
     }
 
+    // The default period holds every survey of the hole, the first and the last whatever their
+    // time of day; picking the last day again in the calendar still includes its survey.
+    void defaultPeriodShowsEverySurvey() {
+        for (int day = 0; day < 8; ++day)
+            survey("P1",
+                   QString("2020-03-%1 %2:00:00")
+                       .arg(day + 2, 2, 10, QChar('0'))
+                       .arg(day == 0 ? 15 : 9),
+                   {0.5}, {1}, {1});
+        auto w = open();
+        chooseHole(*w, "K1");
+        QCOMPARE(child<QDateTimeEdit>(*w, "DatePStart")->date(), QDate(2020, 3, 2));
+        QCOMPARE(child<QDateTimeEdit>(*w, "DatePEnd")->date(), QDate(2020, 3, 9));
+        click(*w, "BitBtn3");
+        QCOMPARE(w->chartData().surveys.size(), size_t(8));
+        // The eighth survey's boxes start a second legend row; the chart page scrolls to it.
+        const QList<QCheckBox*> boxes = w->findChildren<QCheckBox*>();
+        QCOMPARE(boxes.size(), 16);
+        for (const QCheckBox* box : boxes)
+            QVERIFY(box->geometry().bottom() < box->parentWidget()->height());
+        pickDay(child<QDateTimeEdit>(*w, "DatePEnd"), QDate(2020, 3, 9));
+        click(*w, "BitBtn1");
+        QCOMPARE(w->chartData().surveys.size(), size_t(8));
+        // A period of one day is a period: that day's survey.
+        pickDay(child<QDateTimeEdit>(*w, "DatePStart"), QDate(2020, 3, 9));
+        click(*w, "BitBtn1");
+        QCOMPARE(w->chartData().surveys.size(), size_t(1));
+        QVERIFY(dialogs->calls.isEmpty());
+    }
+
     void choosingAHoleSetsItsPeriodAndZeroSurvey() {
         threeSurveys();
         settings->writeString(ResultQuery::kZeroSection, "K1", "2020-03-10 09:05:00");
         auto w = open();
         chooseHole(*w, "K1");
-        // The start is the first survey minus a day, so the first survey is always inside.
-        QCOMPARE(child<QDateTimeEdit>(*w, "DatePStart")->dateTime(), at("2020-03-09 00:00:00"));
-        QCOMPARE(child<QDateTimeEdit>(*w, "DatePEnd")->dateTime(), at("2020-03-13 00:00:00"));
+        // From the first survey's day to the last survey's day.
+        QCOMPARE(child<QDateTimeEdit>(*w, "DatePStart")->dateTime(), at("2020-03-10 00:00:00"));
+        QCOMPARE(child<QDateTimeEdit>(*w, "DatePEnd")->dateTime(), at("2020-03-12 00:00:00"));
         QCOMPARE(child<QDateTimeEdit>(*w, "DateTimePicker1")->date(), QDate(2020, 3, 10));
         QCOMPARE(child<QComboBox>(*w, "ComboBox2")->currentText(), QString("09:05:00"));
         // A hole without results leaves the pickers as they are.
         chooseHole(*w, "K9");
-        QCOMPARE(child<QDateTimeEdit>(*w, "DatePStart")->dateTime(), at("2020-03-09 00:00:00"));
-        QCOMPARE(child<QDateTimeEdit>(*w, "DatePEnd")->dateTime(), at("2020-03-13 00:00:00"));
+        QCOMPARE(child<QDateTimeEdit>(*w, "DatePStart")->dateTime(), at("2020-03-10 00:00:00"));
+        QCOMPARE(child<QDateTimeEdit>(*w, "DatePEnd")->dateTime(), at("2020-03-12 00:00:00"));
         QVERIFY(dialogs->calls.isEmpty());
     }
 
@@ -238,7 +272,7 @@ private slots:
         threeSurveys();
         auto w = open();
         chooseHole(*w, "K1");
-        setPeriod(*w, "2020-03-10 00:00:00", "2020-03-10 00:00:00");
+        setPeriod(*w, "2020-03-11 00:00:00", "2020-03-10 00:00:00");
         click(*w, "BitBtn1");
         QCOMPARE(dialogs->last().text, QString("开始时间不能大于或等于结束时间！"));
         QCOMPARE(dialogs->last().caption, QString("错误提示"));
@@ -325,12 +359,12 @@ private slots:
         QVERIFY(picker->isEnabled());
         QVERIFY(!times->isEnabled());
         dialogs->clear();
-        picker->setDate(QDate(2020, 3, 12));
+        pickDay(picker, QDate(2020, 3, 12));
         QVERIFY(times->isEnabled());
         QCOMPARE(times->count(), 1);
         QCOMPARE(times->itemText(0), QString("14:30:00"));
         QCOMPARE(times->currentText(), QString());
-        picker->setDate(QDate(2020, 3, 14));
+        pickDay(picker, QDate(2020, 3, 14));
         QCOMPARE(dialogs->last().text, QString("测孔名为：K1 在此日期里没有数据！"));
         QCOMPARE(dialogs->last().caption, QString("提示信息"));
         QCOMPARE(times->count(), 0);
@@ -343,7 +377,7 @@ private slots:
         QVERIFY(!times->isEnabled());
         // A chosen time is stored as listed and finds its survey.
         click(*w, "Button3");
-        picker->setDate(QDate(2020, 3, 10));
+        pickDay(picker, QDate(2020, 3, 10));
         times->setCurrentIndex(0);
         click(*w, "Button3");
         QCOMPARE(settings->readString(ResultQuery::kZeroSection, "K1"),
@@ -492,6 +526,28 @@ private slots:
                               "P2 03-12 14:30 1.5 2 1 100 100", "Q1 03-11 10:00 0.5 9 9 100 100"}));
     }
 
+    // After every row of a survey was deleted, a click on its box reads temp again: the boxes
+    // are made from the new survey list, and each keeps the tick of its own survey.
+    void reverseBoxesFollowTheSurveyList() {
+        threeSurveys();
+        auto w = queried();
+        click(*w, "BitBtn3");
+        child<QCheckBox>(*w, "reverseX1")->click(); // P1 14:30
+        grid(*w)->selectRows(1, 3);                 // every row of P1 09:05
+        trigger(*w, "ToolButton1");
+        child<QCheckBox>(*w, "reverseY0")->click(); // the deleted survey's box
+        QCOMPARE(w->chartData().surveys.size(), size_t(2));
+        int shown = 0;
+        for (const QCheckBox* box : w->findChildren<QCheckBox*>())
+            shown += box->isVisible() ? 1 : 0;
+        QCOMPARE(shown, 4);
+        QCOMPARE(w->chartData().surveys[0].time0, QString("2020-03-12 14:30:00"));
+        QVERIFY(child<QCheckBox>(*w, "reverseX0")->isChecked());  // P1 14:30 kept its tick
+        QVERIFY(!child<QCheckBox>(*w, "reverseX1")->isChecked()); // P2 14:30
+        QVERIFY(!child<QCheckBox>(*w, "reverseY0")->isChecked());
+        QVERIFY(child<QCheckBox>(*w, "reverseX1")->isVisible());
+    }
+
     void savingBlankRowsInTheMiddleKeepsTheRowsAfterThem() {
         threeSurveys();
         auto w = queried();
@@ -567,6 +623,172 @@ private slots:
         dialogs->clear();
         trigger(*w, "N_SaveP"); // cancelled
         QCOMPARE(dialogs->calls.size(), 1);
+    }
+
+    // The file really written is the one asked about: a name without ".bmp" gets it, a name
+    // with it (any case) is kept, and an existing file is replaced only after "是".
+    void savingTheChartOverAnExistingFile_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("chart, declined") << "chart"
+                                         << "chart.bmp" << false;
+        QTest::newRow("chart, replaced") << "chart"
+                                         << "chart.bmp" << true;
+        QTest::newRow("chart.bmp, replaced") << "chart.bmp"
+                                             << "chart.bmp" << true;
+        QTest::newRow("CHART.BMP, declined") << "CHART.BMP"
+                                             << "CHART.BMP" << false;
+    }
+    void savingTheChartOverAnExistingFile() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        QFETCH(bool, replace);
+        threeSurveys();
+        auto w = queried();
+        {
+            QFile old(dir->file(written));
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        dialogs->saveAs(dir->file(chosen));
+        dialogs->answer(replace ? Dialogs::Answer::Yes : Dialogs::Answer::No);
+        trigger(*w, "N_SaveP");
+        QCOMPARE(dialogs->calls.size(), replace ? 3 : 2);
+        QCOMPARE(dialogs->calls[1].text, QString("文件%1已经存在，要替换它吗？")
+                                             .arg(QDir::toNativeSeparators(dir->file(written))));
+        QCOMPARE(dialogs->calls[1].caption, QString("确认"));
+        QCOMPARE(QImage(dir->file(written)).isNull(), !replace);
+        QVERIFY(!QFileInfo::exists(dir->file(written + ".bmp")));
+        if (replace)
+            QCOMPARE(dialogs->last().text, QString("保存成功!"));
+    }
+
+    // A query that fails half-way leaves nothing that "保存修改" could write back: md keeps
+    // every row, and the tools that change the database are off until a query succeeds.
+    void failedQueryThenSaveLeavesMdUnchanged() {
+        threeSurveys();
+        auto w = queried();
+        const QStringList before = md();
+        db->ExecSQL1("alter table md rename to md_away");
+        click(*w, "BitBtn1");
+        QCOMPARE(dialogs->last().caption, ErrorReport::kAppTitle);
+        QVERIFY(dialogs->last().text.startsWith(ErrorReport::kDatabaseFailureLine));
+        db->ExecSQL1("alter table md_away rename to md");
+        QVERIFY(!child<QAction>(*w, "tb_csavedata")->isEnabled());
+        QVERIFY(!child<QAction>(*w, "ToolButton1")->isEnabled());
+        dialogs->clear();
+        trigger(*w, "tb_csavedata");
+        w->findChild<QAction*>("tb_csavedata")->activate(QAction::Trigger);
+        QVERIFY(!dialogs->texts().contains("修改后的数据已保存！"));
+        QCOMPARE(md(), before);
+        // A query that succeeds gives them back.
+        click(*w, "BitBtn1");
+        QVERIFY(child<QAction>(*w, "tb_csavedata")->isEnabled());
+    }
+
+    // "保存修改" replaces the rows of the hole and days the grid was filled from, whatever the
+    // pickers show by then; a survey late on the last day belongs to the period.
+    void savingClearsThePeriodOfTheGrid() {
+        threeSurveys();
+        survey("P1", "2020-03-31 18:00:00", {0.5}, {1}, {1}); // late on the last day
+        survey("P1", "2020-04-10 08:00:00", {0.5}, {1}, {1}); // outside the period
+        auto w = queried();
+        QCOMPARE(w->chartData().surveys.size(), size_t(4));
+        setPeriod(*w, "2020-01-01 00:00:00", "2020-12-31 00:00:00");
+        grid(*w)->selectRows(1, 1);
+        trigger(*w, "ToolButton1");
+        trigger(*w, "tb_csavedata");
+        QCOMPARE(count("md", "holename='K1'"), 10);
+        QCOMPARE(count("md", "time0='2020-04-10 08:00:00'"), 1);
+        QCOMPARE(count("md", "time0='2020-03-31 18:00:00'"), 1);
+    }
+
+    // Enter presses no button: a hole name typed and Enter pressed twice stores no zero
+    // survey, and the wheel over the boxes without focus changes nothing.
+    void enterAndWheelChangeNothing() {
+        threeSurveys();
+        auto w = open();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        auto* hole = child<QComboBox>(*w, "ComboBox1");
+        hole->setFocus();
+        hole->setEditText("南坡二号孔");
+        QTest::keyClick(hole, Qt::Key_Return);
+        QTest::keyClick(hole, Qt::Key_Return);
+        QCOMPARE(child<QPushButton>(*w, "Button3")->text(), QString("更改零值"));
+        QVERIFY(settings->readSection(ResultQuery::kZeroSection).isEmpty());
+        QVERIFY(dialogs->calls.isEmpty());
+        hole->setEditText("K1");
+        child<QPushButton>(*w, "BitBtn1")->setFocus();
+        const QDate start = child<QDateTimeEdit>(*w, "DatePStart")->date();
+        for (const char* name : {"ComboBox1", "DatePStart"}) {
+            auto* box = child<QWidget>(*w, name);
+            const QPointF at(box->width() / 2.0, box->height() / 2.0);
+            QWheelEvent notch(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(box, &notch);
+        }
+        QCOMPARE(hole->currentText(), QString("K1"));
+        QCOMPARE(child<QDateTimeEdit>(*w, "DatePStart")->date(), start);
+    }
+
+    // Typing the zero date looks nothing up; the date chosen with Enter does, once.
+    void zeroDateActsWhenChosen() {
+        threeSurveys();
+        auto w = open();
+        chooseHole(*w, "K1");
+        click(*w, "Button3");
+        auto* picker = child<QDateTimeEdit>(*w, "DateTimePicker1");
+        picker->setFocus();
+        QTest::keyClick(picker, Qt::Key_End);
+        QTest::keyClick(picker, Qt::Key_Backspace);
+        QTest::keyClick(picker, Qt::Key_Backspace);
+        QTest::keyClicks(picker, "14");
+        QVERIFY(dialogs->calls.isEmpty());
+        QTest::keyClick(picker, Qt::Key_Return);
+        QCOMPARE(dialogs->texts(), QStringList{"测孔名为：K1 在此日期里没有数据！"});
+        // The day already shown, clicked in the calendar, is looked up again.
+        pickDay(picker, picker->date());
+        QCOMPARE(dialogs->calls.size(), 2);
+    }
+
+    // A zero time that is not a time is the user's input, said in Chinese.
+    void zeroTimeThatIsNoTime() {
+        threeSurveys();
+        auto w = open();
+        chooseHole(*w, "K1");
+        child<QComboBox>(*w, "ComboBox2")->setEditText("abc");
+        click(*w, "BitBtn2");
+        QCOMPARE(dialogs->texts().size(), 1);
+        QVERIFY(dialogs->last().text.startsWith("零值时刻“"));
+        QCOMPARE(dialogs->last().caption, QString("错误提示"));
+    }
+
+    // A file that cannot be opened when the window opens (locked, damaged) is said in
+    // Chinese; the window opens, and queries once the file can be read.
+    void opensWhenTheFileCannotBeRead() {
+        threeSurveys();
+        db.reset();
+        const QString path = dir->file("data.db");
+        QVERIFY(QFile::rename(path, path + ".away"));
+        {
+            QFile junk(path);
+            QVERIFY(junk.open(QIODevice::WriteOnly));
+            junk.write(QByteArray(4096, 'x'));
+        }
+        auto w = open();
+        QCOMPARE(dialogs->texts().size(), 1);
+        QVERIFY(dialogs->last().text.startsWith("现在不能打开数据库文件"));
+        QVERIFY(w->isVisible());
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::rename(path + ".away", path));
+        chooseHole(*w, "K1");
+        setPeriod(*w, "2020-03-01 00:00:00", "2020-03-31 00:00:00");
+        click(*w, "BitBtn1");
+        QCOMPARE(dialogs->texts().size(), 1);
+        QCOMPARE(grid(*w)->gridRowCount(), 10);
+        db = std::make_unique<Database>();
+        QVERIFY(db->open(dir->path()));
     }
 
     void printingTheChart() {

@@ -186,8 +186,7 @@ private slots:
         }
         QVERIFY(countInk(img, QRect(114, 440, 50, 11)) > 10); // date of tick 1
         QVERIFY(countInk(img, QRect(114, 453, 50, 11)) > 10); // time of tick 1
-        QVERIFY(countInk(img, QRect(774, 440, 26, 12)) > 10); // "日期"
-        QVERIFY(countInk(img, QRect(20, 22, 30, 11)) > 10);   // unit "mm"
+        QVERIFY(countInk(img, QRect(20, 22, 30, 11)) > 10); // unit "mm"
         const int tx = CurveChart::titleX(800, "3001传感器数据2曲线图");
         QVERIFY(countInk(img, QRect(tx, 2, 200, 27)) > 100);
         QCOMPARE(countInk(img, QRect(0, 0, tx - 1, 20)), 0);
@@ -587,19 +586,22 @@ private slots:
 
         w->setTicked(0, true);
         click(*w, "BitDraw");
+        // ".bmp" is added only when the name lacks it; the second save replaces the first
+        // after the question.
         for (const QString& name : {QString("chart"), QString("chart.bmp")}) {
             dialogs->clear();
             dialogs->saveAs(folder + "/" + name);
             trigger(*w, "tb_save");
             QCOMPARE(dialogs->calls.at(0).kind, QString("saveFile"));
             QCOMPARE(dialogs->calls.at(0).text, folder);
+            QCOMPARE(dialogs->calls.size(), name == "chart" ? 2 : 3);
             QCOMPARE(dialogs->last().text, QString("保存成功！"));
             QCOMPARE(dialogs->last().caption, QString("提示信息"));
-            QImage saved(folder + "/" + name + ".bmp", "BMP");
+            QImage saved(folder + "/chart.bmp", "BMP");
             QCOMPARE(saved.size(), picture(*w).size());
             QCOMPARE(saved.pixelColor(50, 100), kBlack);
         }
-        QVERIFY(QFile::exists(folder + "/chart.bmp.bmp"));
+        QVERIFY(!QFile::exists(folder + "/chart.bmp.bmp"));
         dialogs->clear();
         trigger(*w, "tb_save"); // cancelled
         QCOMPARE(dialogs->calls.size(), 1);

@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
@@ -408,6 +410,72 @@ private slots:
         QTest::newRow("end date, last second") << "2021-03-12 23:59:59" << true;
         QTest::newRow("midnight after the end date") << "2021-03-13 00:00:00" << false;
     }
+    // Enter in the unit boxes or the date pickers presses no button: 全选 does not tick every
+    // sensor nor replace the period. The wheel over a picker without focus changes nothing.
+    void enterAndWheelPressNothing_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("unit box") << "Edit1";
+        QTest::newRow("start picker") << "DatePStart";
+        QTest::newRow("end picker") << "DatePEnd";
+    }
+    void enterAndWheelPressNothing() {
+        QFETCH(QString, name);
+        add("A", "2021-02-01 08:00:00");
+        add("B", "2021-02-02 08:00:00");
+        auto w = open();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        auto* target = part<QWidget>(*w, qPrintable(name));
+        target->setFocus();
+        const QDateTime start = part<QDateTimeEdit>(*w, "DatePStart")->dateTime();
+        QTest::keyClick(target, Qt::Key_Return);
+        QTest::keyClick(target, Qt::Key_Enter);
+        for (int i = 0; i < sensorList(*w)->count(); ++i)
+            QCOMPARE(sensorList(*w)->item(i)->checkState(), Qt::Unchecked);
+        QCOMPARE(part<QDateTimeEdit>(*w, "DatePStart")->dateTime(), start);
+        part<QWidget>(*w, "CheckListBox1")->setFocus();
+        for (const char* picker : {"DatePStart", "DatePEnd"}) {
+            auto* box = part<QWidget>(*w, picker);
+            const QPointF at(box->width() / 2.0, box->height() / 2.0);
+            QWheelEvent notch(at, box->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(box, &notch);
+        }
+        QCOMPARE(part<QDateTimeEdit>(*w, "DatePStart")->dateTime(), start);
+        QVERIFY(dialogs->calls.isEmpty());
+    }
+
+    // Saving the chart over an existing file asks about the file really written: "chart"
+    // becomes chart.bmp, never chart.bmp.bmp.
+    void savingTheChartOverAnExistingFile() {
+        add("A", "2021-02-01 08:00:00", "1.0");
+        add("A", "2021-02-02 08:00:00", "2.0");
+        auto w = open();
+        tick(*w, "A");
+        click(*w, "BitDraw");
+        QDir().mkpath(w->chartFolder());
+        const QString file = w->chartFolder() + "/chart.bmp";
+        {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        dialogs->clear();
+        for (const QString& chosen : {w->chartFolder() + "/chart", file}) {
+            dialogs->saveAs(chosen);
+            dialogs->answer(Dialogs::Answer::No);
+            trigger(*w, "tb_save");
+            QCOMPARE(dialogs->last().text,
+                     QString("文件%1已经存在，要替换它吗？").arg(QDir::toNativeSeparators(file)));
+            QVERIFY(QImage(file).isNull());
+        }
+        dialogs->saveAs(file);
+        dialogs->answer(Dialogs::Answer::Yes);
+        trigger(*w, "tb_save");
+        QCOMPARE(dialogs->last().text, QString("保存成功！"));
+        QVERIFY(!QImage(file).isNull());
+        QVERIFY(!QFileInfo::exists(file + ".bmp"));
+    }
+
     void periodBounds() {
         QFETCH(QString, time);
         QFETCH(bool, listed);

@@ -2,6 +2,7 @@
 
 #include "AppIcon.h"
 #include "common/DataFolder.h"
+#include "ui/WindowBehaviour.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -37,7 +38,7 @@ AboutWindow::AboutWindow(QWidget* parent, const QString& dataFolder) : QDialog(p
     top->addLayout(text);
     layout->addLayout(top);
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(ok, 0, Qt::AlignRight);
+    WindowBehaviour::apply(this);
 }

@@ -9,6 +9,7 @@
 #include "ui/Dialogs.h"
 #include "ui/ErrorReport.h"
 #include "ui/SheetExport.h"
+#include "ui/WindowBehaviour.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -51,12 +52,8 @@ AliasWindow::AliasWindow(Mode mode, Database& db, SettingsFile& settings, QWidge
     saveButton->setObjectName(QStringLiteral("BitBtn1"));
     clearButton->setObjectName(QStringLiteral("BitBtn2"));
     exportButton->setObjectName(QStringLiteral("Button1"));
-    for (QPushButton* b : {saveButton, clearButton, exportButton}) {
-        // Enter finishes a cell edit; it must not press a button.
-        b->setAutoDefault(false);
-        b->setDefault(false);
+    for (QPushButton* b : {saveButton, clearButton, exportButton})
         buttons->addWidget(b);
-    }
     layout->addWidget(bar);
 
     connect(saveButton, &QPushButton::clicked, this, &AliasWindow::onSave);
@@ -64,6 +61,8 @@ AliasWindow::AliasWindow(Mode mode, Database& db, SettingsFile& settings, QWidge
     connect(exportButton, &QPushButton::clicked, this, &AliasWindow::onExport);
 
     initialise();
+    // Enter finishes a cell edit; it must not press a button.
+    WindowBehaviour::apply(this);
 }
 
 AliasWindow::~AliasWindow() = default;

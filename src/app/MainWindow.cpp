@@ -16,6 +16,7 @@
 #include "ui/ErrorReport.h"
 #include "ui/SheetExport.h"
 #include "ui/ToolIcons.h"
+#include "ui/WindowBehaviour.h"
 
 #include <QAction>
 #include <QApplication>
@@ -110,6 +111,8 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
     buildStatusBar();
     exchange_ = std::make_unique<Exchange>(*this);
     initialise();
+    // The wheel over the instrument, port and data-type boxes must not switch them.
+    WindowBehaviour::apply(this);
 }
 
 MainWindow::~MainWindow() {

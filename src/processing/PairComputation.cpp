@@ -100,7 +100,8 @@ std::vector<Outcome> storeAll(Database& db, const std::vector<Pair>& pairs, Mode
     Statement savepoint(db), release(db);
     savepoint.prepare(QStringLiteral("savepoint pair"));
     release.prepare(QStringLiteral("release pair"));
-    for (const Pair& pair : pairs) {
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const Pair& pair = pairs[i];
         savepoint.exec();
         try {
             const Computed computed = compute(readPass(db, pair.number0, pair.time0),
@@ -115,19 +116,29 @@ std::vector<Outcome> storeAll(Database& db, const std::vector<Pair>& pairs, Mode
                              written(r.sumy, 2)});
             release.exec();
             out.push_back({int(computed.rows.size()), computed.skippedDepths});
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
             // Undo this pair only and keep the ones before it. Should SQLite have ended the
-            // transaction on its own, there is nothing left to keep or undo.
+            // transaction on its own, or the commit of the ones before fail, none is kept.
+            int stored = 0;
             if (db.inTransaction()) {
-                Statement undo(db);
-                undo.run(QStringLiteral("rollback to pair"));
-                undo.run(QStringLiteral("release pair"));
-                tx.commit();
+                try {
+                    Statement undo(db);
+                    undo.run(QStringLiteral("rollback to pair"));
+                    undo.run(QStringLiteral("release pair"));
+                    tx.commit();
+                    stored = int(i);
+                } catch (const DbError& commit) {
+                    throw RunFailure(commit.text(), 0, int(i));
+                }
             }
-            throw;
+            throw RunFailure(e.text(), stored, int(i));
         }
     }
-    tx.commit();
+    try {
+        tx.commit();
+    } catch (const DbError& e) {
+        throw RunFailure(e.text(), 0, -1);
+    }
     return out;
 }
 

@@ -6,6 +6,8 @@
 // it is used further, so the results match what earlier installations stored. The passes are
 // matched by depth (to 0.001 m), not by position: a depth that only one pass holds gives no
 // row and is counted, so that a skipped reading cannot shift every deeper pairing.
+#include "store/DbError.h"
+
 #include <QString>
 #include <vector>
 
@@ -59,10 +61,28 @@ struct Outcome {
     int skippedDepths = 0;
 };
 
+// A run that stopped at a failing statement, with what it left in md.
+class RunFailure : public DbError {
+public:
+    RunFailure(const QString& text, int stored, int failedPair)
+        : DbError(text), stored_(stored), failedPair_(failedPair) {}
+    // The first stored() pairs of the list have their new results in md; the others keep
+    // their earlier results.
+    int stored() const { return stored_; }
+    // Index of the pair whose statement failed, or -1 when every pair was computed but the
+    // commit that stores them failed (then stored() is 0).
+    int failedPair() const { return failedPair_; }
+
+private:
+    int stored_;
+    int failedPair_;
+};
+
 // Replaces, pair by pair in list order, every earlier result naming either survey of the pair,
-// in either role, by the pair's rows. Each pair is all or nothing: a failure throws DbError
-// after keeping the pairs before it and leaving the failing pair's earlier results in place.
-// The pairs share one commit, so a long run costs one disk sync.
+// in either role, by the pair's rows. Each pair is all or nothing: a failing pair throws
+// RunFailure after keeping the pairs before it and leaving its own earlier results in place.
+// The pairs share one commit, so a long run costs one disk sync; when that commit fails,
+// none of them is stored, and RunFailure says so.
 std::vector<Outcome> storeAll(Database& db, const std::vector<Pair>& pairs, Mode mode);
 Outcome store(Database& db, const Pair& pair, Mode mode);
 

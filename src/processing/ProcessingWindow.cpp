@@ -9,16 +9,18 @@
 #include "processing/SurveyRowPainter.h"
 #include "store/DbError.h"
 #include "store/StoreTime.h"
+#include "ui/DatePicker.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorReport.h"
 #include "ui/StringGrid.h"
+#include "ui/WindowBehaviour.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,11 +49,8 @@ const QStringList kTitles = {
 };
 const QList<int> kWidths = {40, 100, 120, 55, 120, 250, 80, 120};
 
-QDateEdit* makePicker(const QString& name, QWidget* parent) {
-    auto* p = new QDateEdit(parent);
-    p->setObjectName(name);
-    p->setCalendarPopup(true);
-    p->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+DatePicker* makePicker(const QString& name, QWidget* parent) {
+    auto* p = new DatePicker(name, parent);
     p->setMinimumWidth(110);
     return p;
 }
@@ -137,9 +136,8 @@ ProcessingWindow::ProcessingWindow(const QString& programFolder, SettingsFile& s
             &ProcessingWindow::onSurveyDoubleClicked);
     connect(rawPanel_, &RawReadingPanel::closed, this, &ProcessingWindow::onRawPanelClosed);
 
-    // Enter belongs to the partner boxes; no button of this window answers it.
-    for (QPushButton* b : findChildren<QPushButton*>())
-        b->setAutoDefault(false);
+    // Enter belongs to the partner boxes; the wheel over the list scrolls it.
+    WindowBehaviour::apply(this);
 
     if (!db_.open(programFolder))
         ErrorReport::show(db_.errorText());
@@ -189,6 +187,8 @@ void ProcessingWindow::layOutList() {
     surveyGrid_->setObjectName(QStringLiteral("StringGrid1"));
     surveyGrid_->setToolTip(QStringLiteral("双击显示原始数据"));
     surveyGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The last column reaches the list's right edge, so a row's band does too.
+    surveyGrid_->horizontalHeader()->setStretchLastSection(true);
     QPalette green = surveyGrid_->palette();
     green.setColor(QPalette::Base, SurveyRowPainter::kListGreen);
     surveyGrid_->setPalette(green);
@@ -208,6 +208,15 @@ void ProcessingWindow::layOutList() {
     area->addWidget(surveyGrid_);
     rowBoxes_ = new SurveyRowBoxes(surveyGrid_, kPartnerColumn, kHoleColumn);
     rawPanel_ = new RawReadingPanel(db_, listArea_);
+}
+
+void ProcessingWindow::reject() {
+    if (rawPanel_->isVisible() && rawPanel_->changed() &&
+        Dialogs::get().ask(QStringLiteral("原始数据的删除标记还没有写回数据库，要先写回吗？"),
+                           QStringLiteral("确认")) &&
+        !rawPanel_->finish())
+        return; // the write-back failed: the window stays open with the marks
+    QDialog::reject();
 }
 
 void ProcessingWindow::showEvent(QShowEvent* event) {
@@ -430,6 +439,24 @@ void ProcessingWindow::compute(PairComputation::Mode mode) {
     std::vector<PairComputation::Outcome> outcomes;
     try {
         outcomes = PairComputation::storeAll(db_, pairs, mode);
+    } catch (const PairComputation::RunFailure& e) {
+        giveBack();
+        if (e.failedPair() < 0) {
+            ErrorReport::show(
+                QStringLiteral("计算结果没有保存：数据库在最后保存时出错，这一次的%1对数据都没有"
+                               "保存，原有结果不变。")
+                    .arg(pairs.size()) +
+                u'\n' + e.text());
+            return;
+        }
+        const PairComputation::Pair& failed = pairs[size_t(e.failedPair())];
+        ErrorReport::show(QStringLiteral("计算%1 %2与%3 %4这一对时数据库出错：已保存%5对，"
+                                         "其余%6对没有保存，它们的原有结果不变。")
+                              .arg(failed.number0, failed.time0, failed.number180, failed.time180)
+                              .arg(e.stored())
+                              .arg(pairs.size() - size_t(e.stored())) +
+                          u'\n' + e.text());
+        return;
     } catch (const std::exception& e) {
         giveBack();
         ErrorReport::show(ErrorReport::textOf(e));

@@ -12,7 +12,7 @@
 #include <vector>
 
 class QComboBox;
-class QDateEdit;
+class DatePicker;
 class QLabel;
 class QLineEdit;
 class QModelIndex;
@@ -44,6 +44,10 @@ public:
     bool rowBoxesEnabled(int row) const;
     // The raw reading panel.
     RawReadingPanel& rawPanel() { return *rawPanel_; }
+
+    // Escape and closing the window: marks still open in the raw panel are not dropped
+    // without asking.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -80,8 +84,8 @@ private:
 
     QWidget* mainPanel_ = nullptr;
     QComboBox* boreholeBox_ = nullptr;
-    QDateEdit* startPicker_ = nullptr;
-    QDateEdit* endPicker_ = nullptr;
+    DatePicker* startPicker_ = nullptr;
+    DatePicker* endPicker_ = nullptr;
     QPushButton* confirmButton_ = nullptr;
     QToolButton* pairingButton_ = nullptr;
     QWidget* listArea_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "processing/SurveyList.h"
 #include "ui/ErrorReport.h"
+#include "ui/FilledCellDelegate.h"
 #include "ui/StringGrid.h"
 
 #include <QAction>
@@ -12,7 +13,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
@@ -67,29 +67,6 @@ protected:
     }
 };
 
-// Marked readings: every cell but the index filled with the grey of disabled text.
-class MarkedRowPainter : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        const QAbstractItemModel* m = index.model();
-        const bool marked =
-            m->index(index.row(), kMarkColumn).data().toString() == SurveyList::kDeletedMark;
-        if (!marked || index.column() == 0) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        painter->save();
-        painter->fillRect(option.rect,
-                          option.palette.color(QPalette::Disabled, QPalette::WindowText));
-        painter->setPen(Qt::black);
-        painter->drawText(option.rect.adjusted(5, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                          index.data().toString());
-        painter->restore();
-    }
-};
-
 } // namespace
 
 RawReadingPanel::RawReadingPanel(Database& db, QWidget* parent) : QFrame(parent), db_(db) {
@@ -121,7 +98,18 @@ RawReadingPanel::RawReadingPanel(Database& db, QWidget* parent) : QFrame(parent)
     readingTable_->setObjectName(QStringLiteral("StringGrid2"));
     readingTable_->setRowSelect(true);
     readingTable_->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    readingTable_->setItemDelegate(new MarkedRowPainter(readingTable_));
+    // Marked readings: every cell but the index filled with the grey of disabled text.
+    readingTable_->setItemDelegate(new FilledCellDelegate(
+        [](const QModelIndex& index,
+           const QStyleOptionViewItem& option) -> std::optional<FilledCellDelegate::Look> {
+            const QAbstractItemModel* m = index.model();
+            if (index.column() == 0 ||
+                m->index(index.row(), kMarkColumn).data().toString() != SurveyList::kDeletedMark)
+                return std::nullopt;
+            return FilledCellDelegate::Look{
+                option.palette.color(QPalette::Disabled, QPalette::WindowText), Qt::black};
+        },
+        readingTable_));
     readingTable_->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(readingTable_, 1);
 
@@ -194,10 +182,15 @@ void RawReadingPanel::onMark() {
 }
 
 void RawReadingPanel::onClose() {
+    finish();
+}
+
+bool RawReadingPanel::finish() {
     // A failed write-back leaves the stored readings as they were and the panel open with
     // its marks, so the user can try again.
     if (!ErrorReport::guarded([&] { RawReadings::writeBack(db_, readings_); }))
-        return;
+        return false;
     hide();
     emit closed(changed_);
+    return true;
 }

@@ -28,6 +28,9 @@ public:
     QString surveyNumber() const { return number_; }
     QString surveyTime() const { return time_; }
     bool changed() const { return changed_; }
+    // What "关闭" does: writes the readings back with their marks, hides the panel and emits
+    // closed(). False (after reporting) when the write-back failed; the panel stays open.
+    bool finish();
 
 signals:
     // After a successful write-back; `changed` when a mark was used.

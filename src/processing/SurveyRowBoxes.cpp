@@ -10,6 +10,9 @@
 
 namespace {
 constexpr int kPartnerWidth = 40;
+// The borehole box keeps the width of its column as laid out; the column itself may stretch
+// to the list's edge.
+constexpr int kHoleWidth = 120;
 } // namespace
 
 SurveyRowBoxes::SurveyRowBoxes(StringGrid* grid, int partnerColumn, int holeColumn)
@@ -113,7 +116,8 @@ void SurveyRowBoxes::refresh() {
             const Row& state = rows_[size_t(modelRow)];
             b.row = gridRow;
             b.partner->setGeometry(partnerCell.left(), partnerCell.top(), kPartnerWidth, rowHeight);
-            b.hole->setGeometry(holeCell.left(), holeCell.top(), holeCell.width(), rowHeight);
+            b.hole->setGeometry(holeCell.left(), holeCell.top(),
+                                std::min(holeCell.width(), kHoleWidth), rowHeight);
             if (b.partner->text() != state.partner)
                 b.partner->setText(state.partner);
             if (b.hole->currentIndex() != state.holeIndex)

@@ -1,12 +1,13 @@
 #pragma once
 // Colours of the survey list: abnormal surveys grey, paired rows yellow (both with black
-// text from the point number on), and the remark of an already processed survey red on light
-// green while its row is not paired.
+// text from the point number on, to the list's right edge), and the remark of an already
+// processed survey red on light green while its row is not paired.
+#include "ui/FilledCellDelegate.h"
+
 #include <QColor>
-#include <QStyledItemDelegate>
 #include <functional>
 
-class SurveyRowPainter : public QStyledItemDelegate {
+class SurveyRowPainter : public FilledCellDelegate {
     Q_OBJECT
 public:
     static inline const QColor kListGreen{192, 220, 192};
@@ -18,10 +19,4 @@ public:
 
     // shadeOf(gridRow) tells how a data row is shaded.
     SurveyRowPainter(std::function<Shade(int gridRow)> shadeOf, QObject* parent);
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override;
-
-private:
-    std::function<Shade(int)> shadeOf_;
 };

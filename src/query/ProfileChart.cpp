@@ -1,6 +1,7 @@
 #include "query/ProfileChart.h"
 
 #include "common/NumberText.h"
+#include "common/RoundEven.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -132,9 +133,7 @@ void ProfileData::add(ProfileSurvey s) {
 }
 
 int ProfileChart::roundEven(double v) {
-    if (!std::isfinite(v) || std::fabs(v) > 1e9)
-        return 0;                  // never undefined behaviour, whatever the data
-    return int(std::nearbyint(v)); // the default rounding mode: halves to even
+    return ::roundEven(v);
 }
 
 PanelBounds ProfileChart::xPanel(QSize size) {

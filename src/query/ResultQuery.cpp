@@ -1,5 +1,6 @@
 #include "query/ResultQuery.h"
 
+#include "common/NaiveTime.h"
 #include "common/NumberText.h"
 #include "common/SettingsFile.h"
 #include "common/Text.h"
@@ -11,22 +12,12 @@
 #include "store/Transaction.h"
 #include "store/Values.h"
 
-#include <QLocale>
 #include <QMultiHash>
 #include <algorithm>
 
 namespace ResultQuery {
 
 namespace {
-
-// Day numbers count from 30 December 1899, the day the rounding rule's "even day" refers to.
-const QDate kDayZero(1899, 12, 30);
-constexpr int kSecondsPerDay = 86400;
-constexpr int kNoon = kSecondsPerDay / 2;
-
-QDateTime naive(const QDate& date, const QTime& time = QTime(0, 0)) {
-    return QDateTime(date, time, Qt::UTC);
-}
 
 // A stored value read as a number the way the results are read: a value that does not read
 // as a number counts as 0, so one bad cell cannot stop a view half-way.
@@ -57,18 +48,10 @@ QString cellText(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return NumberText::shortest(value.toDouble());
     default:
         return value.toString();
     }
-}
-
-QDateTime roundToDay(const QDateTime& dt) {
-    const QDate date = dt.date();
-    const int seconds = dt.time().isValid() ? dt.time().msecsSinceStartOfDay() / 1000 : 0;
-    // Past noon goes to the next day; noon itself to the even day number.
-    const bool next = seconds > kNoon || (seconds == kNoon && kDayZero.daysTo(date) % 2 != 0);
-    return naive(next ? date.addDays(1) : date);
 }
 
 QStringList holeNames(Database& db) {
@@ -94,27 +77,37 @@ std::optional<Span> span(Database& db, const QString& hole) {
     const std::optional<QDateTime> last = StoreTime::parse(st.value(1).toString());
     if (!first || !last)
         return std::nullopt;
-    return Span{naive(first->date(), first->time()), naive(last->date(), last->time())};
+    return Span{NaiveTime::of(*first), NaiveTime::of(*last)};
 }
 
-Period periodOf(const QDateTime& start, const QDateTime& end) {
-    return {StoreTime::format(start), StoreTime::format(end)};
+Period periodOf(const QDate& first, const QDate& last) {
+    return {StoreTime::format(first), StoreTime::format(last.addDays(1))};
 }
 
 void usePrivateWorkingTable(Database& db) {
+    // The working copy lives in memory: it is refilled by every query and never kept.
+    db.ExecSQL1(QStringLiteral("pragma temp_store=memory"));
     // Unqualified names look in the connection's temporary schema first.
     db.ExecSQL1(QStringLiteral(
         "create temp table if not exists temp (holename TEXT COLLATE NOCASE, number0 TEXT "
         "COLLATE NOCASE, time0 TEXT, number180 TEXT COLLATE NOCASE, time180 TEXT, holedepth REAL, "
         "depth REAL, subx REAL, suby REAL, addx REAL, addy REAL, sumx REAL, sumy REAL)"));
+    // The grid reads temp in this order after every fill: kept by the index, not sorted anew.
+    db.ExecSQL1(QStringLiteral("create index if not exists temp.temp_grid_order on temp "
+                               "(holename,number0,time0,depth)"));
 }
 
 int fillResults(Database& db, const QString& hole, const Period& period) {
-    Transaction tx(db);
+    // temp belongs to this connection: filling it needs no write lock on the file.
+    Transaction tx(db, Transaction::Lock::Deferred);
     db.ExecSQL1(QStringLiteral("delete from temp"));
-    db.ExecSQL1(QStringLiteral("insert into temp select * from md where holename=? and "
-                               "time0>=? and time0<=? order by holename,number0,time0,depth"),
-                {hole, period.start, period.end});
+    // The columns named: a column some other program added to md cannot stop the query.
+    db.ExecSQL1(QStringLiteral("insert into temp (holename,number0,time0,number180,time180,"
+                               "holedepth,depth,subx,suby,addx,addy,sumx,sumy) "
+                               "select holename,number0,time0,number180,time180,holedepth,depth,"
+                               "subx,suby,addx,addy,sumx,sumy from md where holename=? and "
+                               "time0>=? and time0<? order by holename,number0,time0,depth"),
+                {hole, period.start, period.before});
     const int rows = db.rowsAffected();
     tx.commit();
     return rows;
@@ -141,14 +134,14 @@ RelativeResult fillRelative(Database& db, const QString& hole, const Period& per
     }
 
     // One transaction: either temp holds the whole relative view or, after a failure, what
-    // it held before.
-    Transaction tx(db);
+    // it held before. It only reads data.db.
+    Transaction tx(db, Transaction::Lock::Deferred);
     db.ExecSQL1(QStringLiteral("delete from temp"));
     Statement rows(db);
     rows.run(QStringLiteral("select holename,number0,time0,number180,time180,holedepth,depth,"
-                            "subx,suby from md where holename=? and time0>=? and time0<=? "
+                            "subx,suby from md where holename=? and time0>=? and time0<? "
                             "order by holename,number0,time0,depth desc"),
-             {hole, period.start, period.end});
+             {hole, period.start, period.before});
     Statement insert(db);
     insert.prepare(QStringLiteral(
         "insert into temp (holename,number0,time0,number180,time180,holedepth,depth,subx,suby,"
@@ -298,8 +291,8 @@ QString zeroSettingValue(const QDate& date, const QString& timeOfDay) {
 void saveAmendments(Database& db, const QString& hole, const Period& period,
                     const std::vector<TempRow>& rows) {
     Transaction tx(db);
-    db.ExecSQL1(QStringLiteral("delete from md where holename=? and time0>=? and time0<=?"),
-                {hole, period.start, period.end});
+    db.ExecSQL1(QStringLiteral("delete from md where holename=? and time0>=? and time0<?"),
+                {hole, period.start, period.before});
     Statement insert(db);
     insert.prepare(QStringLiteral(
         "insert into md (holename,number0,time0,number180,time180,holedepth,depth,subx,suby,addx,"
@@ -367,10 +360,10 @@ std::vector<QStringList> rawReadings(Database& db, const SettingsFile& settings,
         }
         where = QStringLiteral("sensorno in (") + marks.join(u',') + QStringLiteral(") and ");
     }
-    params << period.start << period.end;
+    params << period.start << period.before;
     Statement st(db);
     st.run(QStringLiteral("select sensorno,meatime,holelong,deep,Xmm,Ymm from mb where ") + where +
-               QStringLiteral("meatime>=? and meatime<=? order by sensorno,meatime,deep"),
+               QStringLiteral("meatime>=? and meatime<? order by sensorno,meatime,deep"),
            params);
     const QHash<QString, QString> holes = settings.sectionMapFolded(kHoleNamesSection);
     std::vector<QStringList> out;

@@ -8,7 +8,8 @@
 // and one time0.
 //
 // Every value is a bound parameter. Times are stored-form texts ("yyyy-mm-dd hh:mm:ss"), so
-// a period [start, end] with both ends included is "time0>=? and time0<=?".
+// a period of whole days is "time0>=? and time0<?" from the first day's midnight to the
+// midnight after the last day.
 #include "query/ProfileChart.h"
 
 #include <QDate>
@@ -29,12 +30,8 @@ inline const QString kZeroSection = QStringLiteral("设置参考零点值");
 inline const QString kHoleNamesSection = QStringLiteral("测孔名称");
 
 // The text a grid cell shows for a stored value: null is empty, a number its shortest
-// form that reads back to the same value (7, -3.25), a text as it is.
+// form (7, -3.25; NumberText::shortest), a text as it is.
 QString cellText(const QVariant& value);
-
-// A date-time rounded to the nearest midnight: from noon on to the next one; exactly noon
-// goes to the even day number counted from 30 December 1899.
-QDateTime roundToDay(const QDateTime& dt);
 
 // The borehole names of md, in the order the database returns them.
 QStringList holeNames(Database& db);
@@ -47,12 +44,13 @@ struct Span {
 };
 std::optional<Span> span(Database& db, const QString& hole = QString());
 
-// A period in stored form, both ends included.
+// A period in stored form: from start (included) to before (excluded).
 struct Period {
     QString start;
-    QString end;
+    QString before;
 };
-Period periodOf(const QDateTime& start, const QDateTime& end);
+// The whole days from first to last: the end date includes its whole day.
+Period periodOf(const QDate& first, const QDate& last);
 
 // Gives the connection a private working table "temp" (same columns as md) that hides the
 // shared one of the file for every statement of this connection. It is a scratch copy, so it
@@ -60,6 +58,8 @@ Period periodOf(const QDateTime& start, const QDateTime& end);
 void usePrivateWorkingTable(Database& db);
 
 // Empties temp and copies the hole's md rows of the period into it; returns the rows copied.
+// Only reads data.db: it works while another program holds the write lock. A failure leaves
+// temp as it was.
 int fillResults(Database& db, const QString& hole, const Period& period);
 
 // Empties temp and fills it with the hole's rows of the period made relative to the zero

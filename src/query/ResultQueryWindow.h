@@ -6,30 +6,21 @@
 //
 // It opens its own connection to the measurement database and borrows the main window's
 // settings file; the main window creates it per opening, shows it modally and destroys it
-// on closing.
+// on closing. The parts live beside it: the controls (ResultQueryForm), the zero survey
+// (ZeroSurveyGroup), the chart page (ProfileChartPage) and the grid with its state
+// (ResultsGrid); the statements are in ResultQuery.
 #include "query/ProfileChart.h"
-#include "query/ResultQuery.h"
 #include "store/Database.h"
 
 #include <QColor>
 #include <QDialog>
-#include <QHash>
 #include <QImage>
+#include <memory>
 #include <optional>
-#include <vector>
 
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QDateTimeEdit;
-class QLabel;
-class QPushButton;
-class QScrollArea;
-class QStackedWidget;
-class QWidget;
-class ProfileChartView;
 class SettingsFile;
-class StringGrid;
+class ResultsGrid;
+struct ResultQueryForm;
 
 class ResultQueryWindow : public QDialog {
     Q_OBJECT
@@ -40,7 +31,7 @@ public:
     ~ResultQueryWindow() override;
 
     // What the chart shows and the picture it was drawn into (for tests and snapshots).
-    const ProfileData& chartData() const { return chart_; }
+    const ProfileData& chartData() const;
     const QImage& chartPicture() const;
     // The survey colour a results-grid row is painted in, nullopt when it is drawn normally.
     std::optional<QColor> rowColour(int gridRow) const;
@@ -50,101 +41,33 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
 
-private slots:
-    void onHoleChanged(const QString& text);
-    void onQuery();
-    void onChart();
-    void onRelative();
-    void onRelativeChart();
-    void onChangeZero();
-    void onZeroDatePicked();
-    void onRawData();
-    void onDeleteRows();
-    void onSaveAmendments();
-    void onExport();
-    void onToggleCoordinatesTool();
-    void onToggleCoordinatesMenu();
-    void onChartPointer(QPoint pos);
-    void onSaveChartToFolder();
-    void onSaveChartFromMenu();
-    void onPrintChart();
-
 private:
-    void buildBand(QWidget* band);
-    void buildPages();
-    void buildMenu();
+    void connectControls();
     void firstShow();
+    // The window's connection, opened again when it could not be opened before (the file was
+    // locked by another program); false, after saying so, while it still cannot.
+    bool databaseReady();
+    void reportNotOpen();
 
+    void onHoleChanged(const QString& text);
+    void onZeroDayChosen(const QDate& day);
     bool queryInputsValid();
     void runQuery();
     void runRelative();
-    void setUpResultsGrid(bool relative);
-    void datashow();
-    void drawChart();
-    void destroyReverseBoxes();
-    void createReverseBoxes();
-    void showReverseBoxes();
-    void onReverse(int index, ProfileChart::Axis axis);
-    void setAmendmentTools(bool enabled);
-    void setCoordinates(bool on);
-    void saveChart(const QString& folder);
-    void printChart();
+    void showResults(bool relative);
+    void onReverse(int survey, ProfileChart::Axis axis);
+    void rawView();
     void deleteRows();
     void saveAmendments();
-    void rawView();
-    void setPickerFromCode(QDateTimeEdit* picker, const QDateTime& value);
+    void exportGrid();
+    void setCoordinates(bool on);
+    void saveChartToFolder();
+    void setPeriodFromCode(const QDate& first, const QDate& last);
 
     Database db_;
     SettingsFile& settings_;
     QString programFolder_;
     bool shown_ = false;
-
-    QDateTimeEdit* startPicker_ = nullptr;
-    QDateTimeEdit* endPicker_ = nullptr;
-    QLabel* holeLabel_ = nullptr;
-    QComboBox* holeBox_ = nullptr;
-    QDateTimeEdit* zeroDatePicker_ = nullptr;
-    QComboBox* zeroTimeBox_ = nullptr;
-    QPushButton* changeZeroButton_ = nullptr;
-    QPushButton* relativeButton_ = nullptr;
-    QPushButton* relativeChartButton_ = nullptr;
-    QPushButton* rawButton_ = nullptr;
-    QPushButton* queryButton_ = nullptr;
-    QPushButton* chartButton_ = nullptr;
-    QAction* coordinatesTool_ = nullptr;
-    QAction* saveChartTool_ = nullptr;
-    QAction* exportTool_ = nullptr;
-    QAction* saveAmendmentsTool_ = nullptr;
-    QAction* deleteRowsTool_ = nullptr;
-    QAction* coordinatesMenu_ = nullptr;
-    QAction* saveChartMenu_ = nullptr;
-    QAction* printChartMenu_ = nullptr;
-    QStackedWidget* pages_ = nullptr;
-    QWidget* dataPage_ = nullptr;
-    QWidget* chartPage_ = nullptr;
-    StringGrid* grid_ = nullptr;
-    QScrollArea* chartScroll_ = nullptr;
-    ProfileChartView* chartView_ = nullptr;
-    QLabel* readoutLabel_ = nullptr;
-
-    // The query behind the grid.
-    QString queryHole_;
-    ResultQuery::Period period_;
-    bool resultView_ = false;
-    // True while the grid holds results that "保存修改" may write back (not the relative view).
-    bool amendableView_ = false;
-    bool editingZero_ = false;
-    bool showCoordinates_ = false;
-
-    // What the grid cannot show of each results row (index = grid row - 1).
-    std::vector<ResultQuery::TempRow> rows_;
-    ProfileData chart_;
-    QSize pictureSize_;
-    // Survey index by number0 and time0 (stored form), first survey wins.
-    QHash<QString, int> surveyOfRow_;
-    // Grid row of each temp row.
-    QHash<qint64, int> gridRowOfTempRow_;
-    std::vector<QCheckBox*> reverseX_;
-    std::vector<QCheckBox*> reverseY_;
-    bool rebuildReverseBoxes_ = true;
+    std::unique_ptr<ResultQueryForm> form_;
+    ResultsGrid* grid_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "sensorquery/CurveChart.h"
 
 #include "common/NumberText.h"
+#include "common/RoundEven.h"
 #include "store/StoreTime.h"
 
 #include <QFontMetrics>
@@ -169,9 +170,7 @@ const std::array<QColor, 9>& CurveChart::colours() {
 }
 
 int CurveChart::roundEven(double v) {
-    if (!std::isfinite(v) || std::fabs(v) > 1e9)
-        return 0;                  // never undefined behaviour, whatever the data
-    return int(std::nearbyint(v)); // the default rounding mode: halves to even
+    return ::roundEven(v);
 }
 
 QString CurveChart::valueLabel(float vmin, float vmax, int i) {

@@ -1,16 +1,20 @@
 #include "sensorquery/SensorQueryWindow.h"
 
 #include "common/Clock.h"
+#include "common/NaiveTime.h"
 #include "common/SettingsFile.h"
 #include "sensorquery/ChartView.h"
 #include "store/Database.h"
 #include "store/DbError.h"
 #include "store/StoreTime.h"
 #include "store/Transaction.h"
+#include "ui/ChartSave.h"
+#include "ui/DatePicker.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorReport.h"
 #include "ui/SheetExport.h"
 #include "ui/StringGrid.h"
+#include "ui/WindowBehaviour.h"
 
 #include <QAction>
 #include <QDateTimeEdit>
@@ -53,23 +57,13 @@ const QStringList kTitles = {
 };
 const QList<int> kWidths = {40, 120, 140, 90, 100, 80, 80, 80, 80, 80};
 
-// The pickers carry the date and time fields as they are, in UTC so that no time zone rule
-// shifts a time that the local clock skips.
-QDateTime naive(const QDateTime& dt) {
-    return QDateTime(dt.date(), dt.time(), Qt::UTC);
-}
-
 template <class T> T* named(T* object, const char* name) {
     object->setObjectName(QLatin1String(name));
     return object;
 }
 
 QDateTimeEdit* makePicker(QWidget* parent, const char* name) {
-    auto* p = named(new QDateTimeEdit(parent), name);
-    p->setTimeSpec(Qt::UTC);
-    p->setCalendarPopup(true);
-    p->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return p;
+    return new DatePicker(QLatin1String(name), parent);
 }
 
 } // namespace
@@ -98,6 +92,8 @@ SensorQueryWindow::SensorQueryWindow(Database& db, SettingsFile& settings,
     layout->addWidget(pages_, 1);
 
     fillSensorList();
+    // Enter in the number box or a picker presses no button; the wheel scrolls the lists.
+    WindowBehaviour::apply(this);
 }
 
 SensorQueryWindow::~SensorQueryWindow() = default;
@@ -263,7 +259,7 @@ void SensorQueryWindow::showEvent(QShowEvent* event) {
 
 void SensorQueryWindow::fillSensorList() {
     // Until a tick sets them to the readings' span, both pickers show today.
-    const QDateTime now = naive(Clock::now());
+    const QDateTime now = NaiveTime::of(Clock::now());
     {
         const QSignalBlocker blockStart(startPicker_);
         const QSignalBlocker blockEnd(endPicker_);
@@ -599,22 +595,11 @@ void SensorQueryWindow::onSaveChart() {
 
 void SensorQueryWindow::saveChart() {
     const QString folder = chartFolder();
-    if (!QDir().mkpath(folder)) {
-        ErrorReport::show(QStringLiteral("不能创建") + QDir::toNativeSeparators(folder));
+    if (!ChartSave::makeFolder(folder))
         return;
-    }
     if (!chartDrawn_ || chartView_->picture().isNull()) {
         Dialogs::get().info(QStringLiteral("无图片可保存，请检查！"), QStringLiteral("提示"));
         return;
     }
-    QString name = Dialogs::get().saveFile(QStringLiteral("保存图片"), folder,
-                                           QStringLiteral("位图文件 (*.bmp)"));
-    if (name.isEmpty())
-        return;
-    name += QStringLiteral(".bmp");
-    if (!chartView_->picture().save(name, "BMP")) {
-        ErrorReport::show(QStringLiteral("不能创建") + QDir::toNativeSeparators(name));
-        return;
-    }
-    Dialogs::get().info(QStringLiteral("保存成功！"), kCaptionInfo);
+    ChartSave::save(chartView_->picture(), folder, QStringLiteral("保存成功！"), kCaptionInfo);
 }

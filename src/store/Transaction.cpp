@@ -19,8 +19,8 @@ void run(const Database& db, const QString& sql) {
 
 } // namespace
 
-Transaction::Transaction(Database& db) : db_(db) {
-    run(db_, QStringLiteral("begin immediate"));
+Transaction::Transaction(Database& db, Lock lock) : db_(db) {
+    run(db_, lock == Lock::Write ? QStringLiteral("begin immediate") : QStringLiteral("begin"));
     active_ = true;
 }
 

@@ -20,9 +20,17 @@ class Database;
 
 class Transaction {
 public:
-    // Begins the transaction, taking the write lock at once so that it does not fail
-    // half-way for a lock another connection holds. Throws DbError.
-    explicit Transaction(Database& db);
+    enum class Lock {
+        // The write lock on the database file at once, so that the transaction does not fail
+        // half-way for a lock another connection holds.
+        Write,
+        // No lock until a statement needs one: for work that only reads the file and writes
+        // the connection's own temporary tables, so that it runs while another program saves.
+        Deferred,
+    };
+
+    // Begins the transaction. Throws DbError.
+    explicit Transaction(Database& db, Lock lock = Lock::Write);
     // Rolls back unless committed or rolled back already; never throws.
     ~Transaction();
     Transaction(const Transaction&) = delete;

@@ -84,7 +84,10 @@ std::optional<QString> QtDialogs::prompt(const QString& caption, const QString& 
 
 QString QtDialogs::saveFile(const QString& caption, const QString& initialPath,
                             const QString& filter) {
-    return QFileDialog::getSaveFileName(parentWidget(), caption, initialPath, filter);
+    // The caller asks before replacing: only it knows the name that will really be written
+    // (a suffix may still be added).
+    return QFileDialog::getSaveFileName(parentWidget(), caption, initialPath, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 bool QtDialogs::printerSetup(QPrinter& printer) {

@@ -22,7 +22,8 @@ public:
     // A text prompt with a default; nullopt when cancelled.
     virtual std::optional<QString> prompt(const QString& caption, const QString& label,
                                           const QString& defaultText) = 0;
-    // A save-file dialog; empty when cancelled.
+    // A save-file dialog; empty when cancelled. It does not ask about an existing file:
+    // the caller does, for the name it will really write.
     virtual QString saveFile(const QString& caption, const QString& initialPath,
                              const QString& filter) = 0;
     // A printer set-up dialog on the given printer; false when cancelled.

@@ -259,6 +259,11 @@ bool StringGrid::viewportEvent(QEvent* event) {
     auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = indexAt(help->pos());
     if (!isCut(index)) {
+        // A cell shown whole leaves the word to the list's own hint.
+        if (!toolTip().isEmpty()) {
+            QToolTip::showText(help->globalPos(), toolTip(), viewport());
+            return true;
+        }
         QToolTip::hideText();
         event->ignore();
         return true;

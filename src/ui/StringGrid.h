@@ -85,7 +85,8 @@ public:
     void selectRows(int top, int bottom);
 
     // Whether the cell's text is cut at its current width; such a cell shows its full
-    // text as its tooltip.
+    // text as its tooltip, any other cell the grid's own tooltip (a hint such as
+    // "双击显示原始数据").
     bool isCut(int col, int row) const;
 
 protected:
