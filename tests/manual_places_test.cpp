@@ -6,6 +6,8 @@
 #include "app/MainWindow.h"
 #include "common/DataFolder.h"
 #include "common/SettingsFile.h"
+#include "monitoring/MonitoringReport.h"
+#include "monitoring/WarningLevels.h"
 #include "query/ResultQuery.h"
 #include "sensorquery/SensorQuery.h"
 #include "store/Database.h"
@@ -241,8 +243,14 @@ private slots:
         QVERIFY2(startKeys.size() == 2, qPrintable(startKeys.join(u',')));
         for (const QString& key : startKeys)
             QVERIFY2(manual.values(startSection).contains(key), qPrintable(key));
-        const QStringList others = {SensorQuery::kNamesSection, ResultQuery::kHoleNamesSection,
-                                    ResultQuery::kZeroSection};
+        const QStringList others = {SensorQuery::kNamesSection,
+                                    ResultQuery::kHoleNamesSection,
+                                    ResultQuery::kZeroSection,
+                                    Monitoring::kDisplacementWarningSection,
+                                    Monitoring::kDisplacementAlarmSection,
+                                    Monitoring::kRateWarningSection,
+                                    Monitoring::kRateAlarmSection,
+                                    Monitoring::kReportSection};
         for (const QString& section : others)
             QVERIFY2(manual.contains(section), qPrintable(section));
         QStringList known = others;

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -265,6 +266,21 @@ private slots:
         chooseHole(*w, "K9");
         QCOMPARE(child<QDateTimeEdit>(*w, "DatePStart")->dateTime(), at("2020-03-10 00:00:00"));
         QCOMPARE(child<QDateTimeEdit>(*w, "DatePEnd")->dateTime(), at("2020-03-12 00:00:00"));
+        QVERIFY(dialogs->calls.isEmpty());
+    }
+
+    // The monitoring analysis is asked for the hole and the period on screen, the end day
+    // included whole.
+    void monitoringIsAskedForTheShownHoleAndPeriod() {
+        threeSurveys();
+        auto w = open();
+        chooseHole(*w, "K1");
+        QSignalSpy asked(w.get(), &ResultQueryWindow::monitoringRequested);
+        trigger(*w, "N_Monitor");
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0][0].toString(), QString("K1"));
+        QCOMPARE(asked[0][1].toDateTime(), at("2020-03-10 00:00:00"));
+        QCOMPARE(asked[0][2].toDateTime(), at("2020-03-12 23:59:59"));
         QVERIFY(dialogs->calls.isEmpty());
     }
 

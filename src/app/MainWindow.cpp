@@ -297,6 +297,11 @@ void MainWindow::onProcess() {
 
 void MainWindow::onResultQuery() {
     ResultQueryWindow window(programFolder_, *settings_, this);
+    connect(&window, &ResultQueryWindow::monitoringRequested, this,
+            [this, &window](const QString& hole, const QDateTime& start, const QDateTime& end) {
+                MonitoringWindow monitoring(programFolder_, *settings_, hole, start, end, &window);
+                monitoring.exec();
+            });
     window.exec();
 }
 

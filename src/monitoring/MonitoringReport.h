@@ -14,6 +14,11 @@
 
 namespace Monitoring {
 
+// The report header's project and company, kept in the settings file.
+inline const QString kReportSection = QStringLiteral("监测报告");
+inline const QString kProjectKey = QStringLiteral("工程名称");
+inline const QString kCompanyKey = QStringLiteral("监测单位");
+
 struct ReportContent {
     QString project;
     QString company;

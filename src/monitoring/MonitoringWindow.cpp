@@ -48,10 +48,9 @@ const QString kChangeZero = QStringLiteral("更改零值");
 const QString kConfirmZero = QStringLiteral("确定");
 const QString kChartFolder = QStringLiteral("曲线图");
 const QString kPrinterMissing = QStringLiteral("没有可供使用的打印机");
-// The report header's project and company, kept in the settings file.
-const QString kReportSection = QStringLiteral("监测报告");
-const QString kProjectKey = QStringLiteral("工程名称");
-const QString kCompanyKey = QStringLiteral("监测单位");
+using Monitoring::kCompanyKey;
+using Monitoring::kProjectKey;
+using Monitoring::kReportSection;
 const QString kStartupSection = QStringLiteral("开启参数");
 const QString kInstrumentKey = QStringLiteral("仪器类型");
 

@@ -52,6 +52,9 @@ void ResultQueryForm::buildMenu(QDialog* window) {
     saveChartMenu->setObjectName(QStringLiteral("N_SaveP"));
     printChartMenu = menu->addAction(QStringLiteral("打印图形"));
     printChartMenu->setObjectName(QStringLiteral("N_PrintP"));
+    menu->addSeparator();
+    monitoringMenu = menu->addAction(QStringLiteral("测孔监测分析"));
+    monitoringMenu->setObjectName(QStringLiteral("N_Monitor"));
 }
 
 void ResultQueryForm::buildBand(QWidget* band, SettingsFile& settings,

@@ -27,6 +27,7 @@ struct ResultQueryForm {
     QAction* coordinatesMenu = nullptr;
     QAction* saveChartMenu = nullptr;
     QAction* printChartMenu = nullptr;
+    QAction* monitoringMenu = nullptr;
 
     DatePicker* startPicker = nullptr;
     DatePicker* endPicker = nullptr;

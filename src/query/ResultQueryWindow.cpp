@@ -105,6 +105,11 @@ void ResultQueryWindow::connectControls() {
         ErrorReport::guarded([this] { form_->chartPage->saveTo(QDir::homePath()); });
     });
     connect(f.printChartMenu, &QAction::triggered, this, [this] { form_->chartPage->print(); });
+    connect(f.monitoringMenu, &QAction::triggered, this, [this] {
+        emit monitoringRequested(form_->holeBox->currentText(),
+                                 QDateTime(form_->startPicker->date(), QTime(0, 0)),
+                                 QDateTime(form_->endPicker->date(), QTime(23, 59, 59)));
+    });
     connect(f.exportTool, &QAction::triggered, this, [this] { exportGrid(); });
     connect(f.saveAmendmentsTool, &QAction::triggered, this,
             [this] { ErrorReport::guarded([this] { saveAmendments(); }); });

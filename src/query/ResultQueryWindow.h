@@ -13,6 +13,7 @@
 #include "store/Database.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QDialog>
 #include <QImage>
 #include <memory>
@@ -37,6 +38,12 @@ public:
     std::optional<QColor> rowColour(int gridRow) const;
     // The folder that the tool button "保存图片" saves into.
     QString chartFolder() const;
+
+signals:
+    // The user asked for the monitoring analysis of the borehole and period the window shows
+    // (both ends included). The window that opened this one decides what answers it, since
+    // windows do not know each other.
+    void monitoringRequested(const QString& hole, const QDateTime& start, const QDateTime& end);
 
 protected:
     void showEvent(QShowEvent* event) override;
