@@ -257,7 +257,8 @@ void MonitoringWindow::onBiasSurveyChanged() {
         drawBias();
         return;
     }
-    const StableRange range = BiasShift::defaultStableRange(profileOf(measured_.surveys[size_t(i)]));
+    const StableRange range =
+        BiasShift::defaultStableRange(profileOf(measured_.surveys[size_t(i)]));
     stableTopEdit_->setText(NumberText::fixed(range.top, 2));
     stableBottomEdit_->setText(NumberText::fixed(range.bottom, 2));
     estimateShown();
@@ -302,7 +303,7 @@ bool MonitoringWindow::estimateShown() {
     }
     estimateSurvey_ = i;
     estimateLabel_->setText(
-        QStringLiteral("建议修正：%1 方向每测段减去 %2 mm\n稳定段 %3 个测点，起伏 %4 mm → %5 mm")
+        QStringLiteral("建议修正：%1 方向每测段减去 %2 mm；稳定段 %3 个测点，起伏 %4 mm → %5 mm")
             .arg(axisText(axis), NumberText::fixed(estimate_->constant, 4))
             .arg(estimate_->readings)
             .arg(NumberText::fixed(estimate_->spreadBefore, 2),

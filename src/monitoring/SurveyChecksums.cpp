@@ -70,8 +70,7 @@ SeriesChecksums judgeSeries(const Series& series, const std::vector<ChecksumSurv
         SurveyChecksum c = found ? ChecksumStatistics::of(*found) : none;
         c.number0 = s.number0;
         c.time0 = s.time0;
-        out.verdicts.push_back(
-            ChecksumStatistics::judge(c, out.reference.value_or(none), limit));
+        out.verdicts.push_back(ChecksumStatistics::judge(c, out.reference.value_or(none), limit));
         out.surveys.push_back(std::move(c));
     }
     return out;
@@ -88,9 +87,9 @@ SeriesChecksums loadChecksums(Database& db, const Series& series, const Period& 
                               const ChecksumLimit& limit) {
     if (series.empty())
         return {};
-    return judgeSeries(series, ChecksumStatistics::readSurveys(db, series.hole, period.start, period.end),
-                       ChecksumStatistics::readSurvey(db, series.hole, series.referenceTime),
-                       limit);
+    return judgeSeries(
+        series, ChecksumStatistics::readSurveys(db, series.hole, period.start, period.end),
+        ChecksumStatistics::readSurvey(db, series.hole, series.referenceTime), limit);
 }
 
 void noteChecksums(Series& series, const SeriesChecksums& checksums) {
@@ -100,9 +99,8 @@ void noteChecksums(Series& series, const SeriesChecksums& checksums) {
 }
 
 QStringList checksumTitles() {
-    return {QStringLiteral("序号"),         QStringLiteral("测量时间"),
-            QStringLiteral("X校验和均值"),  QStringLiteral("X标准差"),
-            QStringLiteral("Y校验和均值"),  QStringLiteral("Y标准差"),
+    return {QStringLiteral("序号"),    QStringLiteral("测量时间"),    QStringLiteral("X校验和均值"),
+            QStringLiteral("X标准差"), QStringLiteral("Y校验和均值"), QStringLiteral("Y标准差"),
             QStringLiteral("校验")};
 }
 
@@ -148,9 +146,8 @@ Series checksumCurves(const Series& series, const SeriesChecksums& checksums,
                                     holedepth));
     for (int i : chosen)
         if (i >= 0 && size_t(i) < checksums.surveys.size())
-            out.surveys.push_back(
-                curve(checksums.surveys[size_t(i)], timeText(series.surveys[size_t(i)].time0),
-                      holedepth));
+            out.surveys.push_back(curve(checksums.surveys[size_t(i)],
+                                        timeText(series.surveys[size_t(i)].time0), holedepth));
     return out;
 }
 
