@@ -5,8 +5,8 @@
 // and workbook read back.
 #include "common/Clock.h"
 #include "common/SettingsFile.h"
-#include "monitoring/MonitoringWindow.h"
 #include "monitoring/CorrectionsWindow.h"
+#include "monitoring/MonitoringWindow.h"
 #include "store/Database.h"
 #include "store/Statement.h"
 #include "support/MdFixture.h"
@@ -32,7 +32,7 @@ using namespace Monitoring;
 
 namespace {
 const QString kIni = QStringLiteral("系统配置.ini");
-constexpr int kRemarkColumn = 16;
+constexpr int kRemarkColumn = 2;
 
 QDateTime at(const QString& text) {
     const QDateTime dt = QDateTime::fromString(text, "yyyy-MM-dd HH:mm:ss");
@@ -67,8 +67,7 @@ class MonitoringWindowCorrectionsTest : public QObject {
         for (int i = 1; i <= 10; ++i)
             depths.push_back(0.5 * i);
         shifted[0] = 2.1;
-        const auto store = [&](const QString& time0, const std::vector<double>& subx,
-                               double high) {
+        const auto store = [&](const QString& time0, const std::vector<double>& subx, double high) {
             MdFixture::Pair p = MdFixture::pairOf("K1", "P1", time0, 5, depths, subx, zero);
             for (double& v : p.x0)
                 v += high;
@@ -160,12 +159,11 @@ private slots:
         QCOMPARE(cell(*w, kRemarkColumn, 4), QString("无校验和"));
         auto* table = child<StringGrid>(*w, "checksumGrid");
         QCOMPARE(table->grid().rowTexts(1),
-                 QStringList({"参考", "2020-03-10 09:00", "200.00", "0.00", "200.00", "0.00", ""}));
+                 QStringList({"参考", "2020-03-10 09:00", "", "200.00", "0.00", "200.00", "0.00"}));
         QCOMPARE(table->grid().rowTexts(4).mid(2),
-                 QStringList({"201.00", "0.00", "200.00", "0.00", "校验和异常"}));
+                 QStringList({"校验和异常", "201.00", "0.00", "200.00", "0.00"}));
         // Never a checksum of zero for the rewritten survey.
-        QCOMPARE(table->grid().rowTexts(5).mid(2),
-                 QStringList({"", "", "", "", "无校验和"}));
+        QCOMPARE(table->grid().rowTexts(5).mid(2), QStringList({"无校验和", "", "", "", ""}));
         QCOMPARE(w->checksums().verdicts[2].xDifference.value_or(0), 1.0);
         QVERIFY(!w->checksumPicture().isNull());
         QVERIFY(dialogs->calls.isEmpty());
@@ -194,7 +192,7 @@ private slots:
     void keepingACorrectionThroughTheWindow() {
         auto w = open();
         const QStringList before = mdRows();
-        QCOMPARE(cell(*w, 3, 2), QString("3.00"));
+        QCOMPARE(cell(*w, 4, 2), QString("3.00"));
 
         child<QComboBox>(*w, "biasSurveyBox")->setCurrentIndex(1);
         QCOMPARE(child<QLineEdit>(*w, "stableTopEdit")->text(), QString("4.00"));
@@ -218,7 +216,7 @@ private slots:
         QCOMPARE(db->field(8).toInt(), 1);
         QCOMPARE(mdRows(), before);
         // Kept, but not shown until asked for.
-        QCOMPARE(cell(*w, 3, 2), QString("3.00"));
+        QCOMPARE(cell(*w, 4, 2), QString("3.00"));
 
         // The same survey again: the new correction takes the old one's place.
         keepShiftOfSecond(*w, "复核");
@@ -237,11 +235,11 @@ private slots:
         const QImage measuredProfile = w->profilePicture();
         const QImage measuredTime = w->timeChartPicture();
         applyCorrections(*w, true);
-        QCOMPARE(child<StringGrid>(*w, "summaryGrid")->grid().rowTexts(2).mid(3, 9),
+        QCOMPARE(child<StringGrid>(*w, "summaryGrid")->grid().rowTexts(2).mid(4, 9),
                  QStringList({"2.00", "0.5", "0.00", "0.5", "2.00", "0.5", "0.0", "2.00", "2.00"}));
         QCOMPARE(cell(*w, kRemarkColumn, 2), QString("已修正"));
         QCOMPARE(cell(*w, kRemarkColumn, 3), QString("校验和异常"));
-        QCOMPARE(cell(*w, 3, 3), QString("5.00")); // uncorrected lean of the high 0° pass
+        QCOMPARE(cell(*w, 4, 3), QString("5.00")); // uncorrected lean of the high 0° pass
         QCOMPARE(w->series().surveys[1].x, (std::vector<double>{2, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
         QCOMPARE(w->series().surveys[1].dx[0], 2.0);
         QCOMPARE(w->series().surveys[1].dx[5], 0.0);
@@ -250,7 +248,7 @@ private slots:
         QVERIFY(w->timeChartPicture() != measuredTime);
 
         applyCorrections(*w, false);
-        QCOMPARE(child<StringGrid>(*w, "summaryGrid")->grid().rowTexts(2).mid(3, 3),
+        QCOMPARE(child<StringGrid>(*w, "summaryGrid")->grid().rowTexts(2).mid(4, 3),
                  QStringList({"3.00", "0.5", "0.00"}));
         QCOMPARE(cell(*w, kRemarkColumn, 2), QString());
         QVERIFY(!child<QLabel>(*w, "statusLine")->text().contains("已应用修正"));
@@ -261,7 +259,7 @@ private slots:
         auto w = open();
         keepShiftOfSecond(*w, QString());
         applyCorrections(*w, true);
-        QCOMPARE(cell(*w, 3, 2), QString("2.00"));
+        QCOMPARE(cell(*w, 4, 2), QString("2.00"));
         const QStringList before = mdRows();
         bool listed = false;
         QTimer::singleShot(0, this, [&] {
@@ -275,7 +273,7 @@ private slots:
         });
         click(*w, "correctionsButton");
         QVERIFY(listed);
-        QCOMPARE(cell(*w, 3, 2), QString("3.00"));
+        QCOMPARE(cell(*w, 4, 2), QString("3.00"));
         QCOMPARE(cell(*w, kRemarkColumn, 2), QString());
         QCOMPARE(mdRows(), before);
         db->OpenSQL1("select count(*),sum(in_force) from corrections");
@@ -292,9 +290,9 @@ private slots:
         child<QLineEdit>(*w, "stableBottomEdit")->setText("0.6");
         click(*w, "estimateButton");
         click(*w, "keepCorrectionButton");
-        QCOMPARE(dialogs->texts(), QStringList({"稳定段深度必须是不小于0的数字！",
-                                                "稳定段内的测点少于两个，无法估算修正值！",
-                                                "请先估算修正值！"}));
+        QCOMPARE(dialogs->texts(),
+                 QStringList({"稳定段深度必须是不小于0的数字！",
+                              "稳定段内的测点少于两个，无法估算修正值！", "请先估算修正值！"}));
         db->OpenSQL1("select count(*) from corrections");
         QCOMPARE(db->field(0).toInt(), 0);
     }
@@ -311,7 +309,7 @@ private slots:
         QVERIFY2(dialogs->texts()[0].startsWith(ErrorReport::kDatabaseFailureLine),
                  qPrintable(dialogs->texts()[0]));
         QVERIFY(dialogs->texts()[0].contains("readonly"));
-        QCOMPARE(cell(*w, 3, 2), QString("3.00"));
+        QCOMPARE(cell(*w, 4, 2), QString("3.00"));
         QCOMPARE(cell(*w, kRemarkColumn, 2), QString());
     }
 
@@ -325,8 +323,9 @@ private slots:
         click(*w, "reportButton");
         const QString corrected = pdfText(dir->file("corrected.pdf"));
         QVERIFY2(corrected.contains("六、修正"), qPrintable(corrected));
-        QVERIFY2(corrected.contains("2020-03-11 09:00 P1 X 偏差漂移 0.1000 mm/测段（稳定段 4.0～5.0 m"),
-                 qPrintable(corrected));
+        QVERIFY2(
+            corrected.contains("2020-03-11 09:00 P1 X 偏差漂移 0.1000 mm/测段（稳定段 4.0～5.0 m"),
+            qPrintable(corrected));
         QVERIFY(corrected.contains("已修正"));
         QVERIFY(corrected.contains("校验和异常"));
 
@@ -356,8 +355,8 @@ private slots:
             };
             QCOMPARE(cell("A1").endsWith("，已应用修正）"), on);
             QCOMPARE(cell("R2"), QString("修正内容"));
-            QCOMPARE(cell("D4").toDouble(), on ? 2.0 : 3.0);
-            QCOMPARE(cell("Q4"), on ? QString("已修正") : QString());
+            QCOMPARE(cell("E4").toDouble(), on ? 2.0 : 3.0);
+            QCOMPARE(cell("C4"), on ? QString("已修正") : QString());
             QCOMPARE(cell("R4").startsWith("X 偏差漂移 0.1000 mm/测段"), on);
         }
     }

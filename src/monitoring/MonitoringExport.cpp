@@ -38,7 +38,7 @@ SheetExport monitoringExport(const Series& series, const Summary& summary,
     for (size_t i = 0; i < series.surveys.size(); ++i) {
         const Survey& s = series.surveys[i];
         QStringList cells{QString::number(i + 1), timeText(s.time0),
-                          summaryCells(series, summary.rows[i])[2]};
+                          summaryCells(series, summary.rows[i])[3]};
         for (double d : depths) {
             const int k = s.indexOf(d);
             if (k < 0) {

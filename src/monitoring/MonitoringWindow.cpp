@@ -277,7 +277,7 @@ void MonitoringWindow::buildPages() {
     const QStringList titles = summaryTitles();
     QList<int> widths;
     for (int c = 0; c < titles.size(); ++c)
-        widths << (c == 0 ? 40 : c == 1 ? 120 : 90);
+        widths << (c == 0 ? 40 : c == 1 ? 120 : c == 2 ? 140 : 90);
     grid_->setLayout(titles, widths);
     grid_->setGridRowCount(2);
     pages_->addTab(grid_, QStringLiteral("汇总表"));

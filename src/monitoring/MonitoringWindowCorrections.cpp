@@ -72,13 +72,16 @@ void MonitoringWindow::buildChecksumPage() {
     checksumView_ = new PictureView;
     checksumView_->setObjectName(QStringLiteral("checksumView"));
     checksumView_->setMinimumSize(kChecksumSize);
-    row->addWidget(scrolled(checksumView_, page), 1);
+    auto* chart = scrolled(checksumView_, page);
+    chart->setMinimumWidth(kChecksumSize.width() + 24);
+    chart->setMaximumWidth(kChecksumSize.width() + 24);
+    row->addWidget(chart);
     checksumGrid_ = new StringGrid(page);
     checksumGrid_->setObjectName(QStringLiteral("checksumGrid"));
     const QStringList titles = checksumTitles();
     QList<int> widths;
     for (int c = 0; c < titles.size(); ++c)
-        widths << (c == 0 ? 40 : c == 1 ? 120 : 80);
+        widths << (c == 0 ? 40 : c == 1 ? 120 : c == 2 ? 80 : 76);
     checksumGrid_->setLayout(titles, widths);
     checksumGrid_->setGridRowCount(2);
     row->addWidget(checksumGrid_, 1);

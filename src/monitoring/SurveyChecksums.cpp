@@ -28,11 +28,11 @@ QStringList rowOf(const QString& number, const QString& time0, const SurveyCheck
                   const QString& state) {
     return {number,
             timeText(time0),
+            state,
             statText(c.x, true),
             statText(c.x, false),
             statText(c.y, true),
-            statText(c.y, false),
-            state};
+            statText(c.y, false)};
 }
 
 } // namespace
@@ -99,9 +99,10 @@ void noteChecksums(Series& series, const SeriesChecksums& checksums) {
 }
 
 QStringList checksumTitles() {
-    return {QStringLiteral("序号"),    QStringLiteral("测量时间"),    QStringLiteral("X校验和均值"),
-            QStringLiteral("X标准差"), QStringLiteral("Y校验和均值"), QStringLiteral("Y标准差"),
-            QStringLiteral("校验")};
+    return {QStringLiteral("序号"),    QStringLiteral("测量时间"),
+            QStringLiteral("校验"),    QStringLiteral("X校验和均值"),
+            QStringLiteral("X标准差"), QStringLiteral("Y校验和均值"),
+            QStringLiteral("Y标准差")};
 }
 
 QList<QStringList> checksumRows(const Series& series, const SeriesChecksums& checksums) {

@@ -238,6 +238,7 @@ QStringList exceedanceLines(const Series& series, const Summary& summary) {
 QStringList summaryTitles() {
     return {QStringLiteral("序号"),
             QStringLiteral("测量时间"),
+            QStringLiteral("备注"),
             QStringLiteral("距参考(天)"),
             QStringLiteral("最大X(mm)"),
             QStringLiteral("X深度(m)"),
@@ -251,16 +252,15 @@ QStringList summaryTitles() {
             QStringLiteral("Y变化(mm)"),
             QStringLiteral("Y速率(mm/d)"),
             QStringLiteral("合位移变化(mm)"),
-            QStringLiteral("合位移速率(mm/d)"),
-            QStringLiteral("备注")};
+            QStringLiteral("合位移速率(mm/d)")};
 }
 
 int displacementColumn(Quantity q) {
-    return 3 + 2 * int(q);
+    return 4 + 2 * int(q);
 }
 
 int rateColumn(Quantity q) {
-    return 11 + 2 * int(q);
+    return 12 + 2 * int(q);
 }
 
 QString remarkOf(const Survey& s) {
@@ -279,7 +279,8 @@ QStringList summaryCells(const Series& series, const SummaryRow& row) {
     };
     QStringList cells;
     cells.reserve(17);
-    cells << QString::number(row.survey + 1) << timeText(s.time0) << NumberText::fixed(row.days, 2);
+    cells << QString::number(row.survey + 1) << timeText(s.time0) << remarkOf(s)
+          << NumberText::fixed(row.days, 2);
     for (Quantity q : kQuantities) {
         const Extreme& e = row.of(q);
         cells << (e.valid ? mmText(e.value) : QString())
@@ -288,7 +289,6 @@ QStringList summaryCells(const Series& series, const SummaryRow& row) {
     cells << opt(row.direction, 1);
     for (Quantity q : kQuantities)
         cells << opt(row.change[int(q)], 2) << opt(row.rate[int(q)], 2);
-    cells << remarkOf(s);
     return cells;
 }
 
