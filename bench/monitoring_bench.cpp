@@ -4,12 +4,17 @@
 // - the query: reading the rows, the relative displacements, the summary, the grid, the
 //   displacement-time chart and both profiles, as a click on "查询": target under 200 ms;
 // - the same computations and charts without the window, and the computations alone;
-// - the monitoring report of that query written as a PDF: target under 2 s.
+// - the monitoring report of that query written as a PDF: target under 2 s;
+// - estimating the bias shift of a survey of 200 depths and redrawing the corrected views
+//   (the applied correction, the summary, the displacement-time chart, both profiles and the
+//   before-and-after picture) for a borehole of 20 and of 200 such surveys: target under 50 ms.
 //
 // The table is built once and cached in the temporary folder under a name that carries
 // kFixtureVersion (raise it when the data changes). Nothing here writes to md.
 #include "common/SettingsFile.h"
+#include "monitoring/BiasShift.h"
 #include "monitoring/BoreholeSeries.h"
+#include "monitoring/CorrectedSeries.h"
 #include "monitoring/DepthProfileChart.h"
 #include "monitoring/DisplacementTimeChart.h"
 #include "monitoring/MonitoringWindow.h"
@@ -178,10 +183,77 @@ void BM_Report(benchmark::State& state) {
     check(state, dialogs, w);
 }
 
+// A borehole of 200 depths, computed in memory: a shear zone growing with time, and in every
+// survey a bias shift of 0.04 mm per reading.
+Monitoring::Series shiftedSeries(int surveys) {
+    constexpr int depths = 200;
+    std::vector<Monitoring::MdRow> rows;
+    rows.reserve(size_t(surveys) * depths);
+    for (int s = 0; s < surveys; ++s) {
+        const QString time = surveyTime(s).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        for (int k = 0; k < depths; ++k) {
+            const double depth = 0.5 * (k + 1);
+            const double shear = depth > 5 && depth < 8 ? 0.01 * s : 0.0;
+            rows.push_back({QStringLiteral("P1"), time, depths * 0.5, depth,
+                            float(shear + (s ? 0.04 : 0.0) + 0.001 * std::sin(k)),
+                            float(shear / 2 + 0.001 * std::cos(k))});
+        }
+    }
+    return Monitoring::compute(kHole, rows, kPeriod, QString());
+}
+
+void BM_EstimateAndRedrawCorrected(benchmark::State& state) {
+    using Monitoring::DepthProfileChart;
+    using Monitoring::DisplacementTimeChart;
+    const Monitoring::Series measured = shiftedSeries(int(state.range(0)));
+    const Monitoring::WarningLevels levels;
+    double constant = 0;
+    for (auto _ : state) {
+        const RelativeProfile p = Monitoring::profileOf(measured.surveys.back());
+        const std::optional<BiasShift::Estimate> e =
+            BiasShift::estimate(p, CorrectionAxis::X, BiasShift::defaultStableRange(p));
+        if (!e) {
+            state.SkipWithError("no estimate");
+            break;
+        }
+        constant = e->constant;
+        Correction c;
+        c.number0 = measured.surveys.back().number0;
+        c.time0 = measured.surveys.back().time0;
+        c.constant = e->constant;
+        c.stableRange = e->range;
+        const Monitoring::Series shown = Monitoring::corrected(measured, {c});
+        const Monitoring::Summary summary = Monitoring::summarize(shown, levels);
+        benchmark::DoNotOptimize(DisplacementTimeChart::draw(
+            DisplacementTimeChart::build(shown,
+                                         DisplacementTimeChart::defaultDepths(shown, summary),
+                                         Monitoring::Quantity::Resultant, levels.displacement),
+            QSize(940, 540)));
+        for (auto kind :
+             {DepthProfileChart::Kind::Cumulative, DepthProfileChart::Kind::Incremental})
+            benchmark::DoNotOptimize(DepthProfileChart::draw(
+                DepthProfileChart::build(shown, DepthProfileChart::defaultSurveys(shown), kind,
+                                         levels.displacement),
+                QSize(465, 620)));
+        Monitoring::Series pair;
+        pair.surveys = {measured.surveys.back(), shown.surveys.back()};
+        benchmark::DoNotOptimize(DepthProfileChart::draw(
+            DepthProfileChart::build(pair, {0, 1}, DepthProfileChart::Kind::Cumulative, {}),
+            QSize(465, 620)));
+    }
+    if (std::abs(constant - 0.04) > 0.001)
+        state.SkipWithError("the shift was not recovered");
+}
+
 BENCHMARK(BM_WindowQuery)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadAndSummary)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SummaryAndCharts)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Report)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EstimateAndRedrawCorrected)
+    ->Arg(20)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -108,8 +108,8 @@ private slots:
         QCOMPARE(*r.change[int(Quantity::X)], 3.0);
         QCOMPARE(*r.rate[int(Quantity::X)], 2.0); // 3 mm over 1.5 days
         const QStringList cells = summaryCells(s, r);
-        QCOMPARE(cells.mid(1, 10), QStringList({"2020-03-11 21:00", "1.50", "3.00", "0.5", "1.00",
-                                                "0.5", "3.16", "0.5", "18.4", "3.00"}));
+        QCOMPARE(cells.mid(1, 11), QStringList({"2020-03-11 21:00", "", "1.50", "3.00", "0.5",
+                                                "1.00", "0.5", "3.16", "0.5", "18.4", "3.00"}));
     }
 
     // The largest displacement keeps its sign: -4 beats 3.
@@ -143,8 +143,8 @@ private slots:
         rows.push_back(row(second, 0.5, 1.5, 0, "P2")); // 1.5 mm more
         const Series s = compute("K1", rows, kMarch, {});
         const Summary sum = summarize(s, {});
-        QCOMPARE(summaryCells(s, sum.rows[1])[11], rate);
-        QCOMPARE(summaryCells(s, sum.rows[1])[10], QString("1.50"));
+        QCOMPARE(summaryCells(s, sum.rows[1])[12], rate);
+        QCOMPARE(summaryCells(s, sum.rows[1])[11], QString("1.50"));
     }
 
     void levelMetExactlyCountsAsPassed_data() {
@@ -253,7 +253,7 @@ private slots:
         QCOMPARE(r.of(Quantity::Resultant).value, 0.0);
         QVERIFY(!r.direction);
         QVERIFY(!r.change[0] && !r.rate[0]);
-        QCOMPARE(summaryCells(s, r).mid(9), QStringList({"", "", "", "", "", "", ""}));
+        QCOMPARE(summaryCells(s, r).mid(10), QStringList({"", "", "", "", "", "", ""}));
         QVERIFY(
             statusText(s, sum, {}).startsWith("测孔 K1：1 次测量，参考测量 2020-03-10 09:00。"));
     }

@@ -148,12 +148,12 @@ private slots:
         auto w = openOnK1();
         QCOMPARE(w->windowTitle(), QString("测孔监测分析"));
         QCOMPARE(grid(*w)->gridRowCount(), 4);
-        QCOMPARE(grid(*w)->grid().rowTexts(2).mid(1, 11),
-                 QStringList({"2020-03-10 21:00", "0.50", "3.00", "0.5", "1.00", "0.5", "3.16",
+        QCOMPARE(grid(*w)->grid().rowTexts(2).mid(1, 12),
+                 QStringList({"2020-03-10 21:00", "", "0.50", "3.00", "0.5", "1.00", "0.5", "3.16",
                               "0.5", "18.4", "3.00", "6.00"}));
         // The survey without 1.0 m: its largest values come from the depths it has.
-        QCOMPARE(grid(*w)->cell(3, 3), QString("4.00"));
-        QCOMPARE(grid(*w)->cell(9, 3), QString("45.0"));
+        QCOMPARE(grid(*w)->cell(4, 3), QString("4.00"));
+        QCOMPARE(grid(*w)->cell(10, 3), QString("45.0"));
         QVERIFY2(status(*w).startsWith("测孔 K1：3 次测量，参考测量 2020-03-10 09:00。"),
                  qPrintable(status(*w)));
         QVERIFY(status(*w).contains("2020-03-12 09:00 缺 1.0 m"));
@@ -200,10 +200,10 @@ private slots:
         QCOMPARE(settings->readString(kDisplacementAlarmSection, "K1"), QString("5"));
         QCOMPARE(settings->readString(kRateWarningSection, "K1"), QString());
         QCOMPARE(settings->readString(kRateAlarmSection, "K1"), QString("10"));
-        QCOMPARE(w->cellMark(3, 2), Mark::Warning); // X 3.00 meets the warning level exactly
-        QCOMPARE(w->cellMark(5, 2), Mark::None);    // Y 1.00
-        QCOMPARE(w->cellMark(7, 3), Mark::Alarm);   // resultant 5.66
-        QCOMPARE(w->cellMark(2, 3), Mark::None);
+        QCOMPARE(w->cellMark(4, 2), Mark::Warning); // X 3.00 meets the warning level exactly
+        QCOMPARE(w->cellMark(6, 2), Mark::None);    // Y 1.00
+        QCOMPARE(w->cellMark(8, 3), Mark::Alarm);   // resultant 5.66
+        QCOMPARE(w->cellMark(3, 3), Mark::None);
         QVERIFY2(status(*w).contains("超过累计位移报警值 5 mm：1 次测量，深度 0.5 m。"),
                  qPrintable(status(*w)));
         QVERIFY(status(*w).contains("超过累计位移预警值 3 mm：1 次测量，深度 0.5 m。"));
@@ -212,13 +212,13 @@ private slots:
         w.reset();
         w = openOnK1();
         QCOMPARE(child<QLineEdit>(*w, "displacementAlarmEdit")->text(), QString("5"));
-        QCOMPARE(w->cellMark(7, 3), Mark::Alarm);
+        QCOMPARE(w->cellMark(8, 3), Mark::Alarm);
 
         // A level that is not a number is refused and nothing is written.
         setLevels(*w, {"3", "abc", "", ""});
         QCOMPARE(dialogs->texts(), QStringList{"预警值必须是不小于0的数字，或者不填！"});
         QCOMPARE(settings->readString(kDisplacementAlarmSection, "K1"), QString("5"));
-        QCOMPARE(w->cellMark(7, 3), Mark::Alarm);
+        QCOMPARE(w->cellMark(8, 3), Mark::Alarm);
     }
 
     void changingTheReferenceRecomputes() {
@@ -232,8 +232,8 @@ private slots:
         click(*w, "changeZeroButton");
         QCOMPARE(settings->readString(kZeroSection, "K1"), QString("2020-03-12 09:00:00"));
         QCOMPARE(w->series().referenceTime, QString("2020-03-12 09:00:00"));
-        QCOMPARE(grid(*w)->cell(3, 3), QString("0.00"));
-        QCOMPARE(grid(*w)->cell(2, 1), QString("-2.00")); // days before the reference
+        QCOMPARE(grid(*w)->cell(4, 3), QString("0.00"));
+        QCOMPARE(grid(*w)->cell(3, 1), QString("-2.00")); // days before the reference
         QVERIFY(status(*w).contains("参考测量 2020-03-12 09:00。"));
     }
 
@@ -389,7 +389,7 @@ private slots:
         QCOMPARE(cell("A1"), QString("测孔 K1 监测汇总（参考测量 2020-03-10 09:00）"));
         QCOMPARE(cell("B2"), QString("测量时间"));
         QCOMPARE(cell("B4"), QString("2020-03-10 21:00"));
-        QCOMPARE(cell("H4"), QString("3.16"));
+        QCOMPARE(cell("I4"), QString("3.16"));
         QCOMPARE(cell("A7"), QString("位移—时间序列"));
         QCOMPARE(cell("D8"), QString("X(mm)@0.5m"));
         QCOMPARE(cell("F11"), QString("5.66"));

@@ -8,6 +8,8 @@
 //
 // The md rows of the hole, the period and the reference are read with one statement; the
 // rest is computed here, so the computation can be checked without a database.
+#include "monitoring/Correction.h"
+
 #include <QDateTime>
 #include <QString>
 #include <optional>
@@ -41,6 +43,10 @@ struct Survey {
     std::vector<double> dx, dy; // relative change of the depth interval, mm
     // Depths other surveys of the period have and this one lacks, ascending.
     std::vector<double> missingDepths;
+    // The corrections taken off the values above; empty for measured values.
+    std::vector<Correction> applied;
+    // What the checksum says of the survey: "校验和异常", "无校验和", or empty.
+    QString checksumNote;
 
     // Position of a depth in depths, -1 when the survey has none there.
     int indexOf(double depth) const;

@@ -17,14 +17,9 @@ QColor lineColour(int index) {
     return colours[((index % n) + n) % n];
 }
 
-Axis Axis::covering(const std::vector<double>& values) {
-    double lo = 0, hi = 0;
-    for (double v : values) {
-        if (!std::isfinite(v))
-            continue;
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-    }
+namespace {
+
+Axis roundAxis(double lo, double hi) {
     Axis a;
     if (hi - lo <= 0)
         return a;
@@ -43,6 +38,39 @@ Axis Axis::covering(const std::vector<double>& values) {
     if (a.hi <= a.lo)
         a.hi = a.lo + step;
     return a;
+}
+
+} // namespace
+
+Axis Axis::covering(const std::vector<double>& values) {
+    double lo = 0, hi = 0;
+    for (double v : values) {
+        if (!std::isfinite(v))
+            continue;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    return roundAxis(lo, hi);
+}
+
+Axis Axis::spanning(const std::vector<double>& values) {
+    bool any = false;
+    double lo = 0, hi = 0;
+    for (double v : values) {
+        if (!std::isfinite(v))
+            continue;
+        lo = any ? std::min(lo, v) : v;
+        hi = any ? std::max(hi, v) : v;
+        any = true;
+    }
+    if (!any)
+        return {};
+    if (hi - lo < 0.1) {
+        // A flat checksum is the usual case: a few tenths either side keep it readable.
+        lo -= 0.5;
+        hi += 0.5;
+    }
+    return roundAxis(lo, hi);
 }
 
 std::vector<double> Axis::ticks() const {

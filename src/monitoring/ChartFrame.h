@@ -23,6 +23,9 @@ struct Axis {
     double lo = -1, hi = 1, step = 0.5;
     // Covers every value given, and zero; an empty or flat set gives -1..1.
     static Axis covering(const std::vector<double>& values);
+    // Covers every value given, zero only when it lies among them; a flat set gets a step
+    // either side.
+    static Axis spanning(const std::vector<double>& values);
     double fraction(double v) const { return (v - lo) / (hi - lo); }
     std::vector<double> ticks() const;
 };

@@ -16,9 +16,13 @@ constexpr int kLegendColumnWidth = 150;
 constexpr int kDefaultSurveys = 8;
 
 const std::vector<double>& valuesOf(const Survey& s, DepthProfileChart::Kind kind, int panel) {
-    if (kind == DepthProfileChart::Kind::Cumulative)
+    if (kind != DepthProfileChart::Kind::Incremental)
         return panel == 0 ? s.x : s.y;
     return panel == 0 ? s.dx : s.dy;
+}
+
+bool aroundZeroAxis(const DepthProfileChart::Data& data) {
+    return data.kind != DepthProfileChart::Kind::Checksum;
 }
 
 } // namespace
@@ -31,7 +35,11 @@ DepthProfileChart::Data DepthProfileChart::build(const Series& series,
     d.kind = kind;
     if (kind == Kind::Cumulative)
         d.levels = levels;
-    std::vector<double> values{0.0};
+    // A checksum is about twice the probe's zero reading: its axis spans the values alone.
+    const bool aroundZero = kind != Kind::Checksum;
+    std::vector<double> values;
+    if (aroundZero)
+        values.push_back(0.0);
     for (const std::optional<double>& l : {d.levels.warning, d.levels.alarm}) {
         if (l) {
             values.push_back(*l);
@@ -53,11 +61,15 @@ DepthProfileChart::Data DepthProfileChart::build(const Series& series,
             deepest = std::max(deepest, s.depths.back());
         deepest = std::max(deepest, s.holedepth);
     }
-    // Symmetric, so that zero stands in the middle of each panel.
-    double extent = 0;
-    for (double v : values)
-        extent = std::max(extent, std::abs(v));
-    d.axis = Axis::covering({-extent, extent});
+    if (aroundZero) {
+        // Symmetric, so that zero stands in the middle of each panel.
+        double extent = 0;
+        for (double v : values)
+            extent = std::max(extent, std::abs(v));
+        d.axis = Axis::covering({-extent, extent});
+    } else {
+        d.axis = Axis::spanning(values);
+    }
     d.depthScale = deepest > 0 ? deepest : 1;
     return d;
 }
@@ -88,8 +100,17 @@ QRect DepthProfileChart::panel(QSize size, int index, int surveys) {
 }
 
 QString DepthProfileChart::title(const Data& data) {
-    return data.hole + (data.kind == Kind::Cumulative ? QStringLiteral(" 累计位移剖面")
-                                                      : QStringLiteral(" 增量位移剖面"));
+    if (!data.caption.isEmpty())
+        return data.hole + u' ' + data.caption;
+    switch (data.kind) {
+    case Kind::Cumulative:
+        return data.hole + QStringLiteral(" 累计位移剖面");
+    case Kind::Incremental:
+        return data.hole + QStringLiteral(" 增量位移剖面");
+    case Kind::Checksum:
+        break;
+    }
+    return data.hole + QStringLiteral(" 校验和剖面");
 }
 
 QImage DepthProfileChart::draw(const Data& data, QSize size) {
@@ -113,8 +134,9 @@ QImage DepthProfileChart::draw(const Data& data, QSize size) {
         };
         p.setPen(Qt::black);
         const QString head = (index == 0 ? QStringLiteral("X") : QStringLiteral("Y")) +
-                             (data.kind == Kind::Cumulative ? QStringLiteral("方向位移(mm)")
-                                                            : QStringLiteral("方向增量(mm)"));
+                             (data.kind == Kind::Cumulative    ? QStringLiteral("方向位移(mm)")
+                              : data.kind == Kind::Incremental ? QStringLiteral("方向增量(mm)")
+                                                               : QStringLiteral("校验和(mm)"));
         p.drawText(QRect(r.left(), 34, r.width(), 18), Qt::AlignHCenter, head);
         for (double v : data.axis.ticks()) {
             const int x = xOf(v);
@@ -136,7 +158,8 @@ QImage DepthProfileChart::draw(const Data& data, QSize size) {
         }
         p.setPen(Qt::black);
         p.drawRect(r);
-        p.drawLine(xOf(0), r.top(), xOf(0), r.bottom());
+        if (aroundZeroAxis(data))
+            p.drawLine(xOf(0), r.top(), xOf(0), r.bottom());
         if (index == 0)
             p.drawText(4, r.top() - 22, QStringLiteral("深度(m)"));
 

@@ -16,7 +16,8 @@ namespace Monitoring {
 
 class DepthProfileChart {
 public:
-    enum class Kind { Cumulative, Incremental };
+    // Checksum: the X and Y values of the surveys are checksums, which lie far from zero.
+    enum class Kind { Cumulative, Incremental, Checksum };
 
     struct Data {
         QString hole;
@@ -26,6 +27,7 @@ public:
         LevelPair levels; // drawn on the cumulative profile
         Axis axis;        // shared by both panels
         double depthScale = 1;
+        QString caption; // after the hole in the title, instead of the kind's
     };
 
     static Data build(const Series& series, const std::vector<int>& surveys, Kind kind,

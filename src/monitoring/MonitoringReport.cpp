@@ -228,7 +228,16 @@ void layOut(Layout& l, const ReportContent& c) {
         l.text(e, body);
     l.space(gap);
     l.ensure(3 * gap);
-    l.text(QStringLiteral("六、备注"), heading);
+    l.text(QStringLiteral("六、修正"), heading);
+    if (!c.correctionsApplied)
+        l.text(QStringLiteral("未应用修正，各值为实测值。"), body);
+    else if (c.corrections.isEmpty())
+        l.text(QStringLiteral("已应用修正，本时段没有生效的修正。"), body);
+    for (const QString& line : c.corrections)
+        l.text(line, body);
+    l.space(gap);
+    l.ensure(3 * gap);
+    l.text(QStringLiteral("七、备注"), heading);
     const QStringList paragraphs = c.notes.split(u'\n');
     for (const QString& paragraph : paragraphs)
         l.text(paragraph, body);

@@ -3,7 +3,7 @@
 // embedded, a page number on every page. Header (project, company, borehole, hole depth,
 // instrument, reference survey, period, date of the report), the relative profile, the
 // displacement–time chart, the incremental profile, the summary table with its marks, the
-// list of level exceedances and the user's notes.
+// list of level exceedances, the corrections taken off the values and the user's notes.
 #include "monitoring/WarningLevels.h"
 
 #include <QDateTime>
@@ -36,6 +36,9 @@ struct ReportContent {
     QList<QList<Mark>> tableMarks; // per row and column; missing entries are unmarked
     QString levels;                // the levels in force, one line
     QStringList exceedances;
+    // Whether the values are corrected ones, and then the corrections taken off, one a line.
+    bool correctionsApplied = false;
+    QStringList corrections;
     QString notes;
 };
 

@@ -4,6 +4,9 @@
 #include "common/SettingsFile.h"
 #include "common/Text.h"
 #include "monitoring/BoreholeCatalog.h"
+#include "monitoring/CorrectedSeries.h"
+#include "monitoring/CorrectionStore.h"
+#include "monitoring/CorrectionsWindow.h"
 #include "monitoring/MonitoringExport.h"
 #include "monitoring/MonitoringReport.h"
 #include "monitoring/PictureView.h"
@@ -15,6 +18,7 @@
 #include "ui/StringGrid.h"
 
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -148,6 +152,9 @@ void MonitoringWindow::build() {
     const QDateTime now = naive(Clock::now());
     for (QDateTimeEdit* p : {startPicker_, endPicker_, zeroDatePicker_})
         setPicker(p, now);
+    checksumLimit_ = readChecksumLimit(settings_);
+    drawChecksums();
+    drawBias();
 
     // Enter presses no button, and a box without focus leaves the mouse wheel to the page.
     for (QPushButton* b : findChildren<QPushButton*>())
@@ -236,6 +243,12 @@ void MonitoringWindow::buildBand(QWidget* band) {
         makeButton(QStringLiteral("打印图形"), QStringLiteral("printChartButton"), band);
     for (QPushButton* b : {queryButton_, exportButton_, saveChartButton_, printChartButton_})
         actions->addWidget(b);
+    applyCorrectionsBox_ = new QCheckBox(QStringLiteral("应用修正"), band);
+    applyCorrectionsBox_->setObjectName(QStringLiteral("applyCorrectionsBox"));
+    correctionsButton_ =
+        makeButton(QStringLiteral("修正记录"), QStringLiteral("correctionsButton"), band);
+    actions->addWidget(applyCorrectionsBox_);
+    actions->addWidget(correctionsButton_);
     actions->addStretch();
     row->addLayout(actions);
     row->addStretch();
@@ -249,6 +262,8 @@ void MonitoringWindow::buildBand(QWidget* band) {
     connect(exportButton_, &QPushButton::clicked, this, &MonitoringWindow::onExport);
     connect(saveChartButton_, &QPushButton::clicked, this, &MonitoringWindow::onSaveChart);
     connect(printChartButton_, &QPushButton::clicked, this, &MonitoringWindow::onPrintChart);
+    connect(applyCorrectionsBox_, &QCheckBox::toggled, this, &MonitoringWindow::onApplyCorrections);
+    connect(correctionsButton_, &QPushButton::clicked, this, &MonitoringWindow::onOpenCorrections);
 }
 
 void MonitoringWindow::buildPages() {
@@ -261,7 +276,7 @@ void MonitoringWindow::buildPages() {
     const QStringList titles = summaryTitles();
     QList<int> widths;
     for (int c = 0; c < titles.size(); ++c)
-        widths << (c == 0 ? 40 : c == 1 ? 120 : 90);
+        widths << (c == 0 ? 40 : c == 1 ? 120 : c == 2 ? 140 : 90);
     grid_->setLayout(titles, widths);
     grid_->setGridRowCount(2);
     pages_->addTab(grid_, QStringLiteral("汇总表"));
@@ -319,6 +334,8 @@ void MonitoringWindow::buildPages() {
     profileScroll->setWidgetResizable(true);
     pl->addWidget(profileScroll, 1);
     pages_->addTab(profilePage, QStringLiteral("剖面图"));
+    buildChecksumPage();
+    buildBiasPage();
 
     auto* reportPage = new QWidget(pages_);
     reportPage->setObjectName(QStringLiteral("reportPage"));
@@ -502,25 +519,46 @@ void MonitoringWindow::onQuery() {
 void MonitoringWindow::runQuery(const QString& hole, const Period& period) {
     // Everything is computed before anything shown changes, so a failure leaves the window
     // as it was.
-    Series series =
+    Series measured =
         load(db_, hole, period, rememberedReference(settings_, hole).value_or(QString()));
     WarningLevels levels = WarningLevels::read(settings_, hole);
-    Summary summary = summarize(series, levels);
+    std::vector<Correction> corrections = CorrectionStore(db_).inForce(hole);
+    const ChecksumLimit limit = readChecksumLimit(settings_);
+    SeriesChecksums checksums = loadChecksums(db_, measured, period, limit);
     hole_ = hole;
     period_ = period;
-    series_ = std::move(series);
+    measured_ = std::move(measured);
     levels_ = levels;
-    summary_ = std::move(summary);
+    corrections_ = std::move(corrections);
+    checksums_ = std::move(checksums);
+    checksumLimit_ = limit;
+    estimate_.reset();
+    estimateSurvey_ = -1;
     queried_ = true;
+    rebuildShown();
     fillChoiceLists();
+    fillBiasSurveys();
     showSeries();
+}
+
+void MonitoringWindow::rebuildShown() {
+    series_ = applyCorrectionsBox_->isChecked() ? corrected(measured_, corrections_) : measured_;
+    noteChecksums(series_, checksums_);
+    summary_ = summarize(series_, levels_);
 }
 
 void MonitoringWindow::showSeries() {
     fillGrid();
     drawTimeChart();
     drawProfiles();
-    statusLine_->setText(statusText(series_, summary_, levels_));
+    drawChecksums();
+    QString status = statusText(series_, summary_, levels_);
+    if (applyCorrectionsBox_->isChecked()) {
+        const auto corrected = std::count_if(series_.surveys.cbegin(), series_.surveys.cend(),
+                                             [](const Survey& s) { return !s.applied.empty(); });
+        status += QStringLiteral("已应用修正：%1 次测量已修正。").arg(corrected);
+    }
+    statusLine_->setText(status);
 }
 
 void MonitoringWindow::fillGrid() {
@@ -701,8 +739,10 @@ void MonitoringWindow::onPrintChart() {
 void MonitoringWindow::onExport() {
     if (!haveData())
         return;
-    ErrorReport::guarded(
-        [this] { exportToSpreadsheet(monitoringExport(series_, summary_, chosenDepths())); });
+    ErrorReport::guarded([this] {
+        exportToSpreadsheet(
+            monitoringExport(series_, summary_, chosenDepths(), applyCorrectionsBox_->isChecked()));
+    });
 }
 
 void MonitoringWindow::onReport() {
@@ -759,6 +799,10 @@ void MonitoringWindow::writeReport() {
     }
     c.levels = levelSummary(levels_);
     c.exceedances = exceedanceLines(series_, summary_);
+    c.correctionsApplied = applyCorrectionsBox_->isChecked();
+    for (const Survey& s : series_.surveys)
+        for (const Correction& applied : s.applied)
+            c.corrections << timeText(s.time0) + u' ' + s.number0 + u' ' + correctionText(applied);
     c.notes = notesEdit_->toPlainText();
 
     QString error;

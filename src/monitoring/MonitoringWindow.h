@@ -2,13 +2,17 @@
 // The borehole monitoring window "测孔监测分析": for one borehole and period, relative to the
 // borehole's reference survey, a summary per survey with warning marks, the displacement–time
 // chart at chosen depths, the cumulative and incremental profiles, the warning levels of the
-// borehole, a PDF monitoring report and a workbook of the summary and the time series.
+// borehole, a PDF monitoring report and a workbook of the summary and the time series; the
+// checksums of the surveys, the bias-shift estimate that keeps a correction, and the views
+// with the corrections in force taken off when "应用修正" is ticked.
 //
 // It opens its own connection to the measurement database and borrows the main window's
 // settings file; it is created per opening and shown modally.
+#include "monitoring/BiasShift.h"
 #include "monitoring/BoreholeSeries.h"
 #include "monitoring/DepthProfileChart.h"
 #include "monitoring/DisplacementTimeChart.h"
+#include "monitoring/SurveyChecksums.h"
 #include "monitoring/SurveySummary.h"
 #include "monitoring/WarningLevels.h"
 #include "store/Database.h"
@@ -18,6 +22,7 @@
 #include <QImage>
 #include <optional>
 
+class QCheckBox;
 class QComboBox;
 class QDateTimeEdit;
 class QLabel;
@@ -42,7 +47,12 @@ public:
     ~MonitoringWindow() override;
 
     // What is shown, for tests and snapshots.
+    // The series shown: corrected when "应用修正" is ticked.
     const Monitoring::Series& series() const { return series_; }
+    const Monitoring::SeriesChecksums& checksums() const { return checksums_; }
+    const std::optional<BiasShift::Estimate>& estimate() const { return estimate_; }
+    QImage checksumPicture() const;
+    QImage biasPicture() const;
     const Monitoring::Summary& summary() const { return summary_; }
     const Monitoring::WarningLevels& levels() const { return levels_; }
     QImage timeChartPicture() const;
@@ -67,11 +77,25 @@ private slots:
     void onPrintChart();
     void onReport();
     void onTimePointer(QPoint pos);
+    void onApplyCorrections();
+    void onOpenCorrections();
+    void onSaveChecksumLimit();
+    void onBiasSurveyChanged();
+    void onEstimate();
+    void onKeepCorrection();
 
 private:
     void build();
     void buildBand(QWidget* band);
     void buildPages();
+    void buildChecksumPage();
+    void buildBiasPage();
+    void rebuildShown();
+    void reloadCorrections();
+    void drawChecksums();
+    void fillBiasSurveys();
+    bool estimateShown();
+    void drawBias();
     void firstShow();
     void runQuery(const QString& hole, const Monitoring::Period& period);
     void listZeroTimes(bool keepTyped);
@@ -105,6 +129,8 @@ private:
     QPushButton* exportButton_ = nullptr;
     QPushButton* saveChartButton_ = nullptr;
     QPushButton* printChartButton_ = nullptr;
+    QCheckBox* applyCorrectionsBox_ = nullptr;
+    QPushButton* correctionsButton_ = nullptr;
     QTabWidget* pages_ = nullptr;
     StringGrid* grid_ = nullptr;
     QListWidget* depthList_ = nullptr;
@@ -114,6 +140,20 @@ private:
     QListWidget* surveyList_ = nullptr;
     PictureView* profileView_ = nullptr;
     PictureView* incrementView_ = nullptr;
+    QListWidget* checksumSurveyList_ = nullptr;
+    QLineEdit* checksumLimitEdit_ = nullptr;
+    QPushButton* saveChecksumLimitButton_ = nullptr;
+    PictureView* checksumView_ = nullptr;
+    StringGrid* checksumGrid_ = nullptr;
+    QComboBox* biasSurveyBox_ = nullptr;
+    QComboBox* biasAxisBox_ = nullptr;
+    QLineEdit* stableTopEdit_ = nullptr;
+    QLineEdit* stableBottomEdit_ = nullptr;
+    QPushButton* estimateButton_ = nullptr;
+    QLabel* estimateLabel_ = nullptr;
+    QLineEdit* correctionNoteEdit_ = nullptr;
+    QPushButton* keepCorrectionButton_ = nullptr;
+    PictureView* biasView_ = nullptr;
     QLineEdit* projectEdit_ = nullptr;
     QLineEdit* companyEdit_ = nullptr;
     QPlainTextEdit* notesEdit_ = nullptr;
@@ -125,6 +165,13 @@ private:
     // The query behind everything shown.
     QString hole_;
     Monitoring::Period period_;
+    Monitoring::Series measured_;         // as md holds it
+    std::vector<Correction> corrections_; // in force for the hole
+    Monitoring::SeriesChecksums checksums_;
+    ChecksumLimit checksumLimit_;
+    // The estimate shown on the bias page, of measured_.surveys[estimateSurvey_].
+    std::optional<BiasShift::Estimate> estimate_;
+    int estimateSurvey_ = -1;
     Monitoring::Series series_;
     Monitoring::Summary summary_;
     Monitoring::WarningLevels levels_;

@@ -236,22 +236,40 @@ QStringList exceedanceLines(const Series& series, const Summary& summary) {
 }
 
 QStringList summaryTitles() {
-    return {QStringLiteral("序号"),           QStringLiteral("测量时间"),
-            QStringLiteral("距参考(天)"),     QStringLiteral("最大X(mm)"),
-            QStringLiteral("X深度(m)"),       QStringLiteral("最大Y(mm)"),
-            QStringLiteral("Y深度(m)"),       QStringLiteral("最大合位移(mm)"),
-            QStringLiteral("合位移深度(m)"),  QStringLiteral("方向(°)"),
-            QStringLiteral("X变化(mm)"),      QStringLiteral("X速率(mm/d)"),
-            QStringLiteral("Y变化(mm)"),      QStringLiteral("Y速率(mm/d)"),
-            QStringLiteral("合位移变化(mm)"), QStringLiteral("合位移速率(mm/d)")};
+    return {QStringLiteral("序号"),
+            QStringLiteral("测量时间"),
+            QStringLiteral("备注"),
+            QStringLiteral("距参考(天)"),
+            QStringLiteral("最大X(mm)"),
+            QStringLiteral("X深度(m)"),
+            QStringLiteral("最大Y(mm)"),
+            QStringLiteral("Y深度(m)"),
+            QStringLiteral("最大合位移(mm)"),
+            QStringLiteral("合位移深度(m)"),
+            QStringLiteral("方向(°)"),
+            QStringLiteral("X变化(mm)"),
+            QStringLiteral("X速率(mm/d)"),
+            QStringLiteral("Y变化(mm)"),
+            QStringLiteral("Y速率(mm/d)"),
+            QStringLiteral("合位移变化(mm)"),
+            QStringLiteral("合位移速率(mm/d)")};
 }
 
 int displacementColumn(Quantity q) {
-    return 3 + 2 * int(q);
+    return 4 + 2 * int(q);
 }
 
 int rateColumn(Quantity q) {
-    return 11 + 2 * int(q);
+    return 12 + 2 * int(q);
+}
+
+QString remarkOf(const Survey& s) {
+    QStringList parts;
+    if (!s.applied.empty())
+        parts << Corrections::kCorrectedMark;
+    if (!s.checksumNote.isEmpty())
+        parts << s.checksumNote;
+    return parts.join(QStringLiteral("，"));
 }
 
 QStringList summaryCells(const Series& series, const SummaryRow& row) {
@@ -260,8 +278,9 @@ QStringList summaryCells(const Series& series, const SummaryRow& row) {
         return v ? NumberText::fixed(*v, decimals) : QString();
     };
     QStringList cells;
-    cells.reserve(16);
-    cells << QString::number(row.survey + 1) << timeText(s.time0) << NumberText::fixed(row.days, 2);
+    cells.reserve(17);
+    cells << QString::number(row.survey + 1) << timeText(s.time0) << remarkOf(s)
+          << NumberText::fixed(row.days, 2);
     for (Quantity q : kQuantities) {
         const Extreme& e = row.of(q);
         cells << (e.valid ? mmText(e.value) : QString())

@@ -73,6 +73,9 @@ QStringList exceedanceLines(const Series& series, const Summary& summary);
 // Texts of the summary grid: titles, then one row per survey.
 QStringList summaryTitles();
 QStringList summaryCells(const Series& series, const SummaryRow& row);
+// The summary's remark of a survey: "已修正" when corrections were taken off its values,
+// and what its checksum says.
+QString remarkOf(const Survey& s);
 // Grid column of each quantity's value and rate cell (for marks).
 int displacementColumn(Quantity q);
 int rateColumn(Quantity q);

@@ -2,7 +2,8 @@
 // surveys of a 30 m borehole taken at uneven intervals, sliding along a weak layer at about
 // 12 m, with warning levels set: the summary with its marks, the displacement-time chart,
 // the cumulative and incremental profiles, and the monitoring report as a PDF
-// (monitoring-report.pdf).
+// (monitoring-report.pdf); the checksum page, the bias-shift estimate of the last survey, whose
+// 0° pass read high, and the summary with that correction applied.
 #include "common/Clock.h"
 #include "common/SettingsFile.h"
 #include "monitoring/MonitoringWindow.h"
@@ -14,7 +15,10 @@
 #include "ui/DesktopOpener.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -48,9 +52,15 @@ void fill(Database& db) {
         }
         const QDateTime t =
             QDateTime(QDate(2023, 3, 1), QTime(9, 0), Qt::UTC).addDays(day).addSecs(1800 * (s % 5));
-        writer.store(MdFixture::pairOf(QStringLiteral("CX-3"), QStringLiteral("003012"),
-                                       t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), 30.0,
-                                       depths, subx, suby));
+        MdFixture::Pair pair = MdFixture::pairOf(QStringLiteral("CX-3"), QStringLiteral("003012"),
+                                                 t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                                 30.0, depths, subx, suby);
+        // The last survey's probe read its 0° pass 0.06 mm high: its checksum moves and its
+        // X profile leans by 0.03 mm per reading.
+        if (day == days[std::size(days) - 1])
+            for (double& v : pair.x0)
+                v += 0.06;
+        writer.store(pair);
         ++s;
     }
     tx.commit();
@@ -99,14 +109,29 @@ int main(int argc, char** argv) {
     auto* depths = w.findChild<QListWidget*>(QStringLiteral("depthList"));
     depths->item(21)->setCheckState(Qt::Checked); // 11.0 m
     depths->item(29)->setCheckState(Qt::Checked); // 15.0 m
-    pages->setCurrentIndex(1);
-    settle();
+    const auto page = [&](const char* name) {
+        pages->setCurrentWidget(pages->findChild<QWidget*>(QLatin1String(name)));
+        settle();
+    };
+    page("timePage");
     w.grab().save(out + QStringLiteral("/monitoring-time.png"));
-    pages->setCurrentIndex(2);
-    settle();
+    page("profilePage");
     w.grab().save(out + QStringLiteral("/monitoring-profiles.png"));
+    page("checksumPage");
+    w.grab().save(out + QStringLiteral("/monitoring-checksums.png"));
+    page("biasPage");
+    w.findChild<QLineEdit*>(QStringLiteral("correctionNoteEdit"))
+        ->setText(QStringLiteral("校验和偏大，孔底 24～30 m 稳定"));
+    w.grab().save(out + QStringLiteral("/monitoring-bias.png"));
+    w.findChild<QPushButton*>(QStringLiteral("keepCorrectionButton"))->click();
+    w.findChild<QCheckBox*>(QStringLiteral("applyCorrectionsBox"))->setChecked(true);
+    page("profilePage");
+    w.grab().save(out + QStringLiteral("/monitoring-profiles-corrected.png"));
+    pages->setCurrentIndex(0);
+    settle();
+    w.grab().save(out + QStringLiteral("/monitoring-summary-corrected.png"));
 
-    pages->setCurrentIndex(3);
+    page("reportPage");
     w.findChild<QPlainTextEdit*>(QStringLiteral("notesEdit"))
         ->setPlainText(QStringLiteral("12 m 附近的软弱层位移明显加快，已超过报警值。\n"
                                       "建议加密观测至每天一次，并通知设计单位。"));
