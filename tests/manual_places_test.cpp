@@ -7,6 +7,7 @@
 #include "common/DataFolder.h"
 #include "common/SettingsFile.h"
 #include "monitoring/MonitoringReport.h"
+#include "monitoring/SurveyChecksums.h"
 #include "monitoring/WarningLevels.h"
 #include "query/ResultQuery.h"
 #include "sensorquery/SensorQuery.h"
@@ -250,7 +251,8 @@ private slots:
                                     Monitoring::kDisplacementAlarmSection,
                                     Monitoring::kRateWarningSection,
                                     Monitoring::kRateAlarmSection,
-                                    Monitoring::kReportSection};
+                                    Monitoring::kReportSection,
+                                    Monitoring::kChecksumSection};
         for (const QString& section : others)
             QVERIFY2(manual.contains(section), qPrintable(section));
         QStringList known = others;
