@@ -325,7 +325,8 @@ private slots:
     }
 
     // A statement that fails part-way: a trigger refuses one row. ABORT undoes that
-    // statement only, ROLLBACK the whole transaction, as a full disk or I/O error does.
+    // statement only, ROLLBACK the whole transaction, as a full disk or I/O error does. A
+    // server keeps nothing of a save that failed.
     void failurePartWay_data() {
         QTest::addColumn<int>("columns");
         QTest::addColumn<QString>("raise");
@@ -339,9 +340,16 @@ private slots:
         QFETCH(QString, raise);
         QFETCH(int, kept);
         const QString table = columns == 10 ? "mc" : "mb";
-        db->ExecSQL1(QString("create trigger refuse before insert on %1 when new.sensorno='BOOM' "
-                             "begin select raise(%2, '拒绝写入测试行'); end")
-                         .arg(table, raise));
+        if (db->isServer()) {
+            TestSupport::failWhen(*db, "refuse", "insert", table, "new.sensorno='BOOM'",
+                                  "拒绝写入测试行");
+            kept = 0;
+        } else {
+            db->ExecSQL1(
+                QString("create trigger refuse before insert on %1 when "
+                        "new.sensorno='BOOM' begin select raise(%2, '拒绝写入测试行'); end")
+                    .arg(table, raise));
+        }
         Rows rows;
         for (int i = 0; i < 10; ++i) {
             const QString number = i == 5 ? "BOOM" : QString::number(i);
@@ -367,18 +375,21 @@ private slots:
         QCOMPARE((QList<int>{window.begins, window.ends}), (QList<int>{1, 1}));
         QVERIFY(!window.busy);
         QVERIFY(!db->inTransaction());
-        db->ExecSQL1("drop trigger refuse");
+        db->ExecSQL1(db->isServer() ? QString("drop trigger refuse on %1").arg(table)
+                                    : QString("drop trigger refuse"));
         dialogs->clear();
         QCOMPARE(runSave().stored, 10 - kept);
     }
 
     void lockedDatabase() {
+        if (TestSupport::onServer())
+            QSKIP("a server locks rows, not the database");
         Database other;
-        QVERIFY(other.openFile(db->filePath()));
+        QVERIFY(other.openLike(*db));
         Transaction hold(other);
         Database saving;
         saving.setBusyTimeout(50);
-        QVERIFY(saving.openFile(db->filePath()));
+        QVERIFY(saving.openLike(*db));
         fill(10, {S("00000001", "2018-09-04 10:30:15", "1")});
         const GridSave::Outcome out = GridSave(saving, window.hooks()).save(grid->grid(), table());
         QCOMPARE(out.result, GridSave::Outcome::Result::Failed);
@@ -397,7 +408,7 @@ private slots:
             rows << S(QString::number(i), "2018-09-04 10:30:15", "1");
         fill(10, rows);
         Database reader;
-        QVERIFY(reader.openFile(db->filePath()));
+        QVERIFY(reader.openLike(*db));
         QList<int> seen;
         window.onProgress = [&] { seen << countOf(reader, "mc"); };
         QCOMPARE(runSave(250).stored, 1000);

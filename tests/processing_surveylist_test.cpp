@@ -163,8 +163,7 @@ private slots:
         auto readings = RawReadings::load(*db, "P1", t);
         for (auto& r : readings)
             r.marked = true;
-        db->ExecSQL1("create trigger fail_mb before update on mb when new.deep=1.0 "
-                     "begin select raise(abort,'disk full'); end");
+        TestSupport::failWhen(*db, "fail_mb", "update", "mb", "new.deep=1.0", "disk full");
         QVERIFY_THROWS_EXCEPTION(DbError, RawReadings::writeBack(*db, readings));
         QCOMPARE(SurveyFixture::count(*db, "select count(*) from mb where flag is null"), 2);
     }

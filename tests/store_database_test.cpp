@@ -31,6 +31,21 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 QStringList columnsOf(Database& db, const QString& table, QStringList* types = nullptr) {
     QStringList names;
+    if (db.isServer()) {
+        // The server's rowid is a column of its own; the others match SQLite's.
+        db.OpenSQL1(QStringLiteral("select column_name as name, case when data_type='double "
+                                   "precision' then 'REAL' else 'TEXT' end as type from "
+                                   "information_schema.columns where table_schema='public' "
+                                   "and table_name=? and column_name<>'rowid' order by "
+                                   "ordinal_position"),
+                    {table});
+        for (; !db.eof(); db.next()) {
+            names << db.field("name").toString();
+            if (types)
+                *types << db.field("type").toString();
+        }
+        return names;
+    }
     db.OpenSQL1(QStringLiteral("select name, type from pragma_table_info(?) order by cid"),
                 {table});
     for (; !db.eof(); db.next()) {
@@ -43,6 +58,21 @@ QStringList columnsOf(Database& db, const QString& table, QStringList* types = n
 
 // Each index of a table as its comma-joined columns.
 QStringList indexesOf(Database& db, const QString& table) {
+    if (db.isServer()) {
+        Statement idx(db);
+        idx.run(QStringLiteral("select string_agg(a.attname, ',' order by k.n) from pg_index i "
+                               "join pg_class c on c.oid=i.indrelid cross join lateral "
+                               "unnest(i.indkey) with ordinality k(attnum, n) join pg_attribute "
+                               "a on a.attrelid=i.indrelid and a.attnum=k.attnum where "
+                               "c.relname=? and c.relnamespace='public'::regnamespace and not "
+                               "i.indisprimary group by i.indexrelid"),
+                {table});
+        QStringList result;
+        while (idx.next())
+            result << idx.value(0).toString();
+        result.sort();
+        return result;
+    }
     Statement idx(db);
     idx.run(QStringLiteral("select name from pragma_index_list(?)"), {table});
     QStringList names;
@@ -63,7 +93,11 @@ QStringList indexesOf(Database& db, const QString& table) {
 
 QStringList tableNames(Database& db) {
     QStringList names;
-    db.OpenSQL1("select name from sqlite_master where type='table' order by name");
+    if (db.isServer())
+        db.OpenSQL1("select table_name from information_schema.tables where table_schema="
+                    "'public' and table_name<>'store_schema' order by table_name");
+    else
+        db.OpenSQL1("select name from sqlite_master where type='table' order by name");
     for (; !db.eof(); db.next())
         names << db.field(0).toString();
     return names;
@@ -85,13 +119,14 @@ private slots:
         QVERIFY(db.isOpen());
         QCOMPARE(Database::fileName(), QString("data.db"));
         QCOMPARE(db.filePath(), QFileInfo(dir.file("data.db")).absoluteFilePath());
-        QVERIFY(QFile::exists(dir.file("data.db")));
+        QCOMPARE(QFile::exists(dir.file("data.db")), !db.isServer());
 
         QCOMPARE(tableNames(db), (QStringList{"ma", "mb", "mc", "md", "temp"}));
 
         QStringList types;
-        QCOMPARE(columnsOf(db, "mb", &types),
-                 (QStringList{"sensorno", "meatime", "holelong", "deep", "Xmm", "Ymm", "flag"}));
+        QCOMPARE(columnsOf(db, "mb", &types), (QStringList{"sensorno", "meatime", "holelong",
+                                                           "deep", db.isServer() ? "xmm" : "Xmm",
+                                                           db.isServer() ? "ymm" : "Ymm", "flag"}));
         QCOMPARE(types, (QStringList{"TEXT", "TEXT", "REAL", "REAL", "REAL", "REAL", "TEXT"}));
         types.clear();
         QCOMPARE(columnsOf(db, "mc", &types),
@@ -124,6 +159,7 @@ private slots:
         QCOMPARE(db.rowsAffected(), 1);
         db.OpenSQL1("select * from temp");
         QCOMPARE(db.recordCount(), 1);
+        QCOMPARE(db.fieldCount(), kMdColumns.size() + (db.isServer() ? 1 : 0));
         QCOMPARE(db.field("number180").toString(), QString("12"));
         QCOMPARE(db.field("time180").toString(), QString("2018-09-04 13:20:00"));
         QCOMPARE(db.field("suby").toDouble(), -1.5);
@@ -159,6 +195,8 @@ private slots:
         QTest::newRow("damaged header") << damaged << "file is not a database";
     }
     void unusableFileIsReportedAndLeftAlone() {
+        if (TestSupport::onServer())
+            QSKIP("about the SQLite file");
         QFETCH(QByteArray, content);
         QFETCH(QString, expected);
         TestSupport::ProgramDir dir;
@@ -185,6 +223,8 @@ private slots:
     }
 
     void fileThatCannotBeOpenedIsReported() {
+        if (TestSupport::onServer())
+            QSKIP("about the SQLite file");
         TestSupport::ProgramDir dir;
         QVERIFY(QDir(dir.path()).mkdir("data.db"));
         Database db;
@@ -195,6 +235,8 @@ private slots:
 
     // SQLite's own rule: a file of no bytes is an empty database, so it gets the tables.
     void emptyFileBecomesTheDatabase() {
+        if (TestSupport::onServer())
+            QSKIP("about the SQLite file");
         TestSupport::ProgramDir dir;
         writeFile(dir.file("data.db"), {});
         Database db;
@@ -203,6 +245,8 @@ private slots:
     }
 
     void databaseLackingTablesGetsThemAndKeepsItsOwn() {
+        if (TestSupport::onServer())
+            QSKIP("about the SQLite file");
         TestSupport::ProgramDir dir;
         {
             Database db;
@@ -223,6 +267,8 @@ private slots:
     }
 
     void lockedFileIsReported() {
+        if (TestSupport::onServer())
+            QSKIP("about the SQLite file");
         TestSupport::ProgramDir dir;
         Database holder;
         QVERIFY(holder.open(dir.path()));
@@ -239,6 +285,8 @@ private slots:
 
     // A lock held for a moment by another program is waited for, not reported.
     void briefLockIsWaitedFor() {
+        if (TestSupport::onServer())
+            QSKIP("about the SQLite file");
         TestSupport::ProgramDir dir;
         const QByteArray path = QFile::encodeName(dir.file("data.db"));
         {
@@ -275,7 +323,7 @@ private slots:
         QVERIFY(main.open(dir.path()));
         Database window;
         window.setBusyTimeout(200);
-        QVERIFY(window.openFile(main.filePath()));
+        QVERIFY(window.openLike(main));
         QVERIFY(main.connectionName() != window.connectionName());
         QCOMPARE(window.filePath(), main.filePath());
 
@@ -303,7 +351,7 @@ private slots:
         window.close();
         QVERIFY(!window.isOpen());
         Database third;
-        QVERIFY(third.openFile(main.filePath()));
+        QVERIFY(third.openLike(main));
         third.OpenSQL1("select isnumeric(data1) as n, isdate(meatime) as d from mc");
         QCOMPARE(third.field("n").toInt(), 1);
         QCOMPARE(third.field("d").toInt(), 1);
