@@ -325,14 +325,15 @@ private slots:
     }
 
     // A statement that fails part-way: a trigger refuses one row. ABORT undoes that
-    // statement only, ROLLBACK the whole transaction, as a full disk or I/O error does. A
-    // server keeps nothing of a save that failed.
+    // statement only (rows go in several to a statement, so here all ten), ROLLBACK the
+    // whole transaction, as a full disk or I/O error does. A server keeps nothing of a save
+    // that failed.
     void failurePartWay_data() {
         QTest::addColumn<int>("columns");
         QTest::addColumn<QString>("raise");
         QTest::addColumn<int>("kept");
-        QTest::newRow("sensor rows, statement refused") << 10 << "abort" << 5;
-        QTest::newRow("survey rows, statement refused") << 8 << "abort" << 5;
+        QTest::newRow("sensor rows, statement refused") << 10 << "abort" << 0;
+        QTest::newRow("survey rows, statement refused") << 8 << "abort" << 0;
         QTest::newRow("sensor rows, transaction lost") << 10 << "rollback" << 0;
     }
     void failurePartWay() {

@@ -91,7 +91,8 @@ class ProcessingWindowTest : public QObject {
             for (int k = 1; k <= count; ++k)
                 addReading(*db, QString("P%1").arg(i + 1), kTimes[i], 2, 0.5 * k, 10 * i + k, k);
         }
-        addReading(*db, "P4", kTimes[3], 2, 1.0, 9, 9);
+        // A second reading at (to the millimetre) the same depth, which makes the survey faulty.
+        addReading(*db, "P4", kTimes[3], 2, 1.0004, 9, 9);
         tx.commit();
     }
     void addNames() { db->ExecSQL1("insert into ma(ma01,ma02) values('北孔','P1'),('南孔','P2')"); }
@@ -489,7 +490,7 @@ private slots:
         QStringList depths;
         for (int r = 1; r < table->gridRowCount(); ++r)
             depths << table->cell(4, r);
-        QCOMPARE(depths, (QStringList{"0.5", "1", "1", "1.5", "2"}));
+        QCOMPARE(depths, (QStringList{"0.5", "1", "1.0004", "1.5", "2"}));
         QCOMPARE(table->grid().rowTexts(1),
                  (QStringList{"1", "P4", kTimes[3], "2", "0.5", "31", "1", ""}));
 

@@ -97,7 +97,8 @@ QStringList tableNames(Database& db) {
         db.OpenSQL1("select table_name from information_schema.tables where table_schema="
                     "'public' and table_name<>'store_schema' order by table_name");
     else
-        db.OpenSQL1("select name from sqlite_master where type='table' order by name");
+        db.OpenSQL1("select name from sqlite_master where type='table' and name<>'store_schema' "
+                    "order by name");
     for (; !db.eof(); db.next())
         names << db.field(0).toString();
     return names;
@@ -142,7 +143,7 @@ private slots:
         QCOMPARE(columnsOf(db, "ma"), (QStringList{"ma01", "ma02"}));
 
         QCOMPARE(indexesOf(db, "mb"), (QStringList{"meatime", "sensorno,meatime,deep"}));
-        QCOMPARE(indexesOf(db, "mc"), (QStringList{"sensorno,meatime"}));
+        QCOMPARE(indexesOf(db, "mc"), (QStringList{"sensorno,meatime", "sensorno,meatime,data1"}));
         QCOMPARE(indexesOf(db, "md"),
                  (QStringList{"holename,time0", "number0,time0", "number180,time180"}));
     }
@@ -315,6 +316,66 @@ private slots:
         other.join();
         QVERIFY2(opened, qPrintable(db.errorText()));
         QVERIFY(sawRow);
+    }
+
+    // A file from before the identity indexes, holding what an older save could leave:
+    // readings stored twice, and NULL beside '' in an empty field. Opening settles them
+    // without losing a distinct reading, and from then on the store refuses a second copy.
+    void olderFileGetsTheIdentityOfAReading() {
+        if (TestSupport::onServer())
+            QSKIP("about the SQLite file");
+        TestSupport::ProgramDir dir;
+        const QByteArray path = QFile::encodeName(dir.file("data.db"));
+        sqlite3* h = nullptr;
+        QCOMPARE(sqlite3_open(path.constData(), &h), SQLITE_OK);
+        const char* setup =
+            "create table mb (sensorno TEXT COLLATE NOCASE, meatime TEXT, holelong REAL, deep "
+            "REAL, Xmm REAL, Ymm REAL, flag TEXT);"
+            "create index mb_sensorno_meatime_deep on mb (sensorno, meatime, deep);"
+            "create table mc (sensorno TEXT COLLATE NOCASE, meatime TEXT, sensortype TEXT, "
+            "sensorname TEXT, data1 TEXT, unit1 TEXT, data2 TEXT, unit2 TEXT, temper TEXT);"
+            "create index mc_sensorno_meatime on mc (sensorno, meatime);"
+            "insert into mc(sensorno,meatime,data1,temper) values "
+            "('S1','2020-01-01 00:00:00','1.0','20')," // the reading
+            "('S1','2020-01-01 00:00:00','1.0','20')," // stored again: goes
+            "('S1','2020-01-01 00:00:00','1.0','21')," // same reading, other temperature
+            "('s1','2020-01-01 00:00:00','1.0','20')," // same reading, other letter case
+            "('S2','2020-01-01 00:00:00',NULL,'20'),"  // empty first value as NULL ...
+            "('S2','2020-01-01 00:00:00','','20'),"    // ... and as '': one reading
+            "('S3','2020-01-01 00:00:00','2.0','20');" // another reading
+            "insert into mb values ('P1','2020-01-01 00:00:00',30,0.5,1,1,NULL),"
+            "('P1','2020-01-01 00:00:00',30,0.5,1,1,NULL),"
+            "('P1','2020-01-01 00:00:00',30,0.5,1,1,'已删除'),"
+            "('P1','2020-01-01 00:00:00',30,1.0,1,1,NULL);";
+        QCOMPARE(sqlite3_exec(h, setup, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(h);
+
+        Database db;
+        QVERIFY2(db.open(dir.path()), qPrintable(db.errorText()));
+        auto rows = [&](const QString& sql) {
+            QStringList out;
+            for (db.OpenSQL1(sql); !db.eof(); db.next()) {
+                QStringList fields;
+                for (int c = 0; c < db.fieldCount(); ++c)
+                    fields << (db.field(c).isNull() ? "NULL" : db.field(c).toString());
+                out << fields.join('|');
+            }
+            return out;
+        };
+        QCOMPARE(rows("select sensorno,data1,temper from mc order by rowid"),
+                 (QStringList{"S1|1.0|20", "S2||20", "S3|2.0|20"}));
+        QCOMPARE(rows("select sensorno,data1,temper from mc_duplicates"),
+                 (QStringList{"S1|1.0|21", "s1|1.0|20"}));
+        QCOMPARE(rows("select deep,flag from mb order by rowid"),
+                 (QStringList{"0.5|NULL", "1|NULL"}));
+        QCOMPARE(rows("select deep,flag from mb_duplicates"), QStringList{"0.5|已删除"});
+
+        db.ExecSQL1("insert into mc(sensorno,meatime,data1) values('S2','2020-01-01 00:00:00','') "
+                    "on conflict do nothing");
+        QCOMPARE(db.rowsAffected(), 0);
+        db.close();
+        QVERIFY(db.open(dir.path())); // once settled, opening changes nothing
+        QCOMPARE(rows("select count(*) from mc_duplicates"), QStringList{"2"});
     }
 
     void connectionsToOneFileWorkSideBySide() {

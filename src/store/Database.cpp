@@ -155,7 +155,64 @@ bool Database::openFile(const QString& path) {
     return true;
 }
 
+int Database::sqliteSchemaVersion(QString* error, bool* ok) {
+    QSqlQuery q(db_);
+    *ok = q.exec(QStringLiteral("select name from sqlite_master where name='store_schema'"));
+    if (*ok && !q.next())
+        return 0;
+    *ok = *ok && q.exec(QStringLiteral("select coalesce(max(version),0) from store_schema")) &&
+          q.next();
+    if (!*ok) {
+        *error = StoreSqlite::errorText(q.lastError());
+        return 0;
+    }
+    return q.value(0).toInt();
+}
+
+bool Database::upgradeSqlite(QString* error) {
+    bool ok = false;
+    if (sqliteSchemaVersion(error, &ok) >= StoreSchema::kVersion)
+        return true;
+    if (!ok)
+        return false;
+    // Under the write lock: another copy may be upgrading the same file.
+    if (!execPlain(db_, QStringLiteral("begin immediate"), error))
+        return false;
+    bool done = sqliteSchemaVersion(error, &ok) >= StoreSchema::kVersion;
+    if (!done && ok) {
+        done = true;
+        for (const QString& sql : StoreSchema::sqliteUpgrade())
+            done = done && execPlain(db_, sql, error);
+    }
+    // The side tables stay only when they keep something.
+    for (const char* side : {"mb_duplicates", "mc_duplicates"}) {
+        bool empty = false;
+        {
+            QSqlQuery q(db_);
+            empty = done && q.exec(QStringLiteral("select count(*) from %1").arg(side)) &&
+                    q.next() && q.value(0).toInt() == 0;
+        }
+        if (empty)
+            done = execPlain(db_, QStringLiteral("drop table %1").arg(side), error);
+    }
+    if (done && execPlain(db_, QStringLiteral("commit"), error))
+        return true;
+    QString ignored;
+    if (StoreSqlite::inTransaction(db_))
+        execPlain(db_, QStringLiteral("rollback"), &ignored);
+    return false;
+}
+
 bool Database::ensureSchema(QString* error) {
+    if (!ensureTables(error))
+        return false;
+    if (upgradeSqlite(error))
+        return true;
+    // A file that may only be read still serves the queries; it takes no saves anyway.
+    return error->contains(QLatin1String("readonly"));
+}
+
+bool Database::ensureTables(QString* error) {
     QSet<QString> present;
     if (!presentTables(db_, &present, error))
         return false;

@@ -111,6 +111,9 @@ public:
 
 private:
     bool ensureSchema(QString* error);
+    bool ensureTables(QString* error);
+    bool upgradeSqlite(QString* error);
+    int sqliteSchemaVersion(QString* error, bool* ok);
     Statement& current();
 
     bool finishOpen();

@@ -14,7 +14,7 @@ namespace {
 
 // Any constant of our own; copies of the program serialise their schema creation on it.
 constexpr qint64 kSchemaLock = 0x1e57'5c4e'0001;
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = StoreSchema::kVersion;
 
 // The same grammar as NumberText::parseNumber: blanks, [sign] digits [. digits] (at least
 // one digit) [e|E [sign] digits], blanks; and the value must be finite and, unless zero,
@@ -92,8 +92,9 @@ int presentVersion(const QSqlDatabase& db, QString* error, bool* ok) {
           q.next();
     if (!*ok || !q.value(0).toBool())
         return 0;
-    *ok = exec(db, QStringLiteral("select coalesce(max(version),0) from store_schema"), error, &q) &&
-          q.next();
+    *ok =
+        exec(db, QStringLiteral("select coalesce(max(version),0) from store_schema"), error, &q) &&
+        q.next();
     return *ok ? q.value(0).toInt() : 0;
 }
 
@@ -225,7 +226,8 @@ ConnectFailure classify(const QString& message) {
 QString describe(ConnectFailure failure, const QString& serverText) {
     switch (failure) {
     case ConnectFailure::HostUnreachable:
-        return QStringLiteral("连接不到%1：主机或端口不可达，请检查服务器是否开启、主机名和端口是否正确。")
+        return QStringLiteral(
+                   "连接不到%1：主机或端口不可达，请检查服务器是否开启、主机名和端口是否正确。")
             .arg(serverText);
     case ConnectFailure::WrongPassword:
         return QStringLiteral("%1拒绝了登录：用户名或密码不对。").arg(serverText);

@@ -32,7 +32,15 @@ TxState transactionState(const QSqlDatabase& db);
 bool connectionLost(const QSqlDatabase& db);
 
 // Why a connection attempt failed, from libpq's message.
-enum class ConnectFailure { HostUnreachable, WrongPassword, NoPassword, NoDatabase, NoRole, NoRights, Other };
+enum class ConnectFailure {
+    HostUnreachable,
+    WrongPassword,
+    NoPassword,
+    NoDatabase,
+    NoRole,
+    NoRights,
+    Other
+};
 ConnectFailure classify(const QString& message);
 // The failure in the user's words (Chinese), naming the server.
 QString describe(ConnectFailure failure, const QString& serverText);

@@ -104,7 +104,11 @@ void Statement::exec(const QVariantList& params) {
     for (qsizetype i = 0; i < params.size(); ++i)
         query_.bindValue(int(i), toParam(params[i]));
     if (direct_ ? !query_.exec(StorePostgres::dialect(sql_)) : !query_.exec()) {
-        const QString text = StoreSqlite::errorText(query_.lastError());
+        QString text = StoreSqlite::errorText(query_.lastError());
+        // A role that may only read: the user is told so rather than given the server's
+        // words alone.
+        if (db_.isServer() && StorePostgres::isPermissionDenied(query_.lastError()))
+            text = QStringLiteral("没有写入数据库的权限：") + text;
         db_.noteFailure(text);
         throw DbError(text);
     }

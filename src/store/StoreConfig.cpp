@@ -21,7 +21,7 @@ StoreConfig::Resolver& resolverSlot() {
 } // namespace
 
 const QStringList& StoreConfig::sslModes() {
-    static const QStringList modes{"disable",  "allow",     "prefer",
+    static const QStringList modes{"disable", "allow",     "prefer",
                                    "require", "verify-ca", "verify-full"};
     return modes;
 }

@@ -14,8 +14,8 @@
 namespace {
 
 bool serverWanted() {
-    return qEnvironmentVariable("STORE_TEST_BACKEND").compare(QLatin1String("postgresql"),
-                                                              Qt::CaseInsensitive) == 0;
+    return qEnvironmentVariable("STORE_TEST_BACKEND")
+               .compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0;
 }
 
 QString nameOf(const QString& programFolder) {
@@ -65,7 +65,7 @@ const bool installed = [] {
         c.kind = StoreConfig::Kind::Postgres;
         c.host = qEnvironmentVariable("PGHOST");
         c.port = qEnvironmentVariableIntValue("PGPORT") > 0 ? qEnvironmentVariableIntValue("PGPORT")
-                                                             : StoreConfig::kDefaultPort;
+                                                            : StoreConfig::kDefaultPort;
         c.user = qEnvironmentVariable("PGUSER");
         c.databaseName = nameOf(folder);
         createDatabase(c.databaseName);
