@@ -142,7 +142,7 @@ class GridSaveTest : public QObject {
     // The user's line first: nothing stored, the grid keeps the rows, which file.
     static QString notSavedText(const Database& d, const QString& dbText) {
         return "数据没有保存，下载的数据仍在表格中。数据库文件：" +
-               QDir::toNativeSeparators(d.filePath()) + "\n" + dbText;
+               QDir::toNativeSeparators(d.location()) + "\n" + dbText;
     }
     QStringList messages() const {
         QStringList out;

@@ -49,9 +49,9 @@ private slots:
     void queriesWork() {
         QCOMPARE(SensorQuery::distinctNumbers(reader_), QStringList{"S1"});
         ResultQuery::usePrivateWorkingTable(reader_);
-        QCOMPARE(ResultQuery::fillResults(reader_, "K1",
-                                          {"2021-05-01 00:00:00", "2021-05-02 00:00:00"}),
-                 1);
+        QCOMPARE(
+            ResultQuery::fillResults(reader_, "K1", {"2021-05-01 00:00:00", "2021-05-02 00:00:00"}),
+            1);
     }
 
     void writesAreRefused() {

@@ -237,7 +237,7 @@ GridSave::Outcome GridSave::save(const StringGridModel& grid, Decode::GridTable 
                  ? QStringLiteral("数据没有全部保存（已保存%1条），下载的数据仍在表格中。")
                        .arg(out.stored)
                  : QStringLiteral("数据没有保存，下载的数据仍在表格中。")) +
-            QStringLiteral("数据库文件：") + QDir::toNativeSeparators(db_.filePath()) + '\n' +
+            QStringLiteral("数据库文件：") + QDir::toNativeSeparators(db_.location()) + '\n' +
             out.errorText);
         break;
     case Outcome::Result::Saved:

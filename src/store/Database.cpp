@@ -258,6 +258,11 @@ void Database::close() {
 }
 
 bool Database::isOpen() const {
+    // A server that went away leaves the connection object open; counting it closed lets
+    // the windows connect again when next needed instead of failing statement after
+    // statement.
+    if (isServer() && db_.isOpen() && StorePostgres::connectionLost(db_))
+        return false;
     return db_.isOpen();
 }
 

@@ -64,6 +64,7 @@ public:
     // Where the data lives, for messages: the file's path or the server and database.
     QString location() const;
 
+    // False also once a server's connection is lost: open() again reconnects.
     bool isOpen() const;
     QString errorText() const { return error_; }
     QString filePath() const { return path_; }
