@@ -47,7 +47,7 @@
 
 namespace {
 
-constexpr int kFixtureVersion = 1;
+constexpr int kFixtureVersion = 2;
 constexpr int kListed = 1000;
 constexpr int kReadings = 100; // per survey, every 0.5 m
 constexpr int kPoints = 50;
@@ -81,9 +81,9 @@ void build(Database& db, int total) {
         addSurvey(ins, pointNumber(i), listedTime(i), i);
     for (int i = 0; i < (total - kListed * kReadings) / kReadings; ++i)
         addSurvey(ins, pointNumber(i), timeText(kOlderFrom.addSecs(qint64(i) * 1800)), i);
-    // Every 50th listed survey holds a second reading at 5 m: abnormal.
+    // Every 50th listed survey holds a second reading at 5 m (to the millimetre): abnormal.
     for (int i = 0; i < kListed; i += 50)
-        ins.exec({pointNumber(i), listedTime(i), 50.0, 5.0, 1.0, 1.0});
+        ins.exec({pointNumber(i), listedTime(i), 50.0, 5.0004, 1.0, 1.0});
     Statement names(db);
     names.prepare(QStringLiteral("insert into ma(ma01,ma02) values(?,?)"));
     for (int p = 0; p < kPoints; ++p)

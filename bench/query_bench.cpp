@@ -44,7 +44,7 @@
 
 namespace {
 
-constexpr int kFixtureVersion = 1;
+constexpr int kFixtureVersion = 2;
 constexpr int kSurveys = 200;
 constexpr int kDepths = 100;
 const QDateTime kOrigin(QDate(2016, 1, 1), QTime(9, 0), Qt::UTC);

@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr int kFixtureVersion = 1;
+constexpr int kFixtureVersion = 2;
 constexpr int kTesterRows = 51199;
 constexpr int kStoredReadings = 1000000;
 constexpr int kSurveyRows = 20000;

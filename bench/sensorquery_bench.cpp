@@ -41,7 +41,7 @@
 
 namespace {
 
-constexpr int kFixtureVersion = 1;
+constexpr int kFixtureVersion = 2;
 constexpr int kSensors = 100;
 constexpr int kShownSensors = 9;
 constexpr int kShownReadings = 10000;

@@ -371,8 +371,8 @@ private slots:
         QVERIFY(settings->replaceSection(section, {{"000001", "旧孔"}, {"000002", "旧孔"}}));
         const QStringList sectionBefore = settings->readSection(section);
         if (failure == "trigger")
-            db->ExecSQL1("create trigger refuse before insert on ma when new.ma01='BOOM' "
-                         "begin select raise(abort, '拒绝写入测试行'); end");
+            TestSupport::failWhen(*db, "refuse", "insert", "ma", "new.ma01='BOOM'",
+                                  "拒绝写入测试行");
         auto w = open(mode);
         for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
             nameGrid(*w)->setCell(1, it.key(), it.value().first);

@@ -143,7 +143,7 @@ class GridSaveTest : public QObject {
     // The user's line first: nothing stored, the grid keeps the rows, which file.
     static QString notSavedText(const Database& d, const QString& dbText) {
         return "数据没有保存，下载的数据仍在表格中。数据库文件：" +
-               QDir::toNativeSeparators(d.filePath()) + "\n" + dbText;
+               QDir::toNativeSeparators(d.location()) + "\n" + dbText;
     }
     QStringList messages() const {
         QStringList out;
@@ -409,13 +409,15 @@ private slots:
     }
 
     // A statement that fails part-way: a trigger refuses one row. ABORT undoes that
-    // statement only, ROLLBACK the whole transaction, as a full disk or I/O error does.
+    // statement only (rows go in several to a statement, so here all ten), ROLLBACK the
+    // whole transaction, as a full disk or I/O error does. A server keeps nothing of a save
+    // that failed.
     void failurePartWay_data() {
         QTest::addColumn<int>("columns");
         QTest::addColumn<QString>("raise");
         QTest::addColumn<int>("kept");
-        QTest::newRow("sensor rows, statement refused") << 10 << "abort" << 5;
-        QTest::newRow("survey rows, statement refused") << 8 << "abort" << 5;
+        QTest::newRow("sensor rows, statement refused") << 10 << "abort" << 0;
+        QTest::newRow("survey rows, statement refused") << 8 << "abort" << 0;
         QTest::newRow("sensor rows, transaction lost") << 10 << "rollback" << 0;
     }
     void failurePartWay() {
@@ -423,9 +425,16 @@ private slots:
         QFETCH(QString, raise);
         QFETCH(int, kept);
         const QString table = columns == 10 ? "mc" : "mb";
-        db->ExecSQL1(QString("create trigger refuse before insert on %1 when new.sensorno='BOOM' "
-                             "begin select raise(%2, '拒绝写入测试行'); end")
-                         .arg(table, raise));
+        if (db->isServer()) {
+            TestSupport::failWhen(*db, "refuse", "insert", table, "new.sensorno='BOOM'",
+                                  "拒绝写入测试行");
+            kept = 0;
+        } else {
+            db->ExecSQL1(
+                QString("create trigger refuse before insert on %1 when "
+                        "new.sensorno='BOOM' begin select raise(%2, '拒绝写入测试行'); end")
+                    .arg(table, raise));
+        }
         Rows rows;
         for (int i = 0; i < 10; ++i) {
             const QString number = i == 5 ? "BOOM" : QString::number(i);
@@ -451,18 +460,21 @@ private slots:
         QCOMPARE((QList<int>{window.begins, window.ends}), (QList<int>{1, 1}));
         QVERIFY(!window.busy);
         QVERIFY(!db->inTransaction());
-        db->ExecSQL1("drop trigger refuse");
+        db->ExecSQL1(db->isServer() ? QString("drop trigger refuse on %1").arg(table)
+                                    : QString("drop trigger refuse"));
         dialogs->clear();
         QCOMPARE(runSave().stored, 10 - kept);
     }
 
     void lockedDatabase() {
+        if (TestSupport::onServer())
+            QSKIP("a server locks rows, not the database");
         Database other;
-        QVERIFY(other.openFile(db->filePath()));
+        QVERIFY(other.openLike(*db));
         Transaction hold(other);
         Database saving;
         saving.setBusyTimeout(50);
-        QVERIFY(saving.openFile(db->filePath()));
+        QVERIFY(saving.openLike(*db));
         fill(10, {S("00000001", "2018-09-04 10:30:15", "1")});
         const GridSave::Outcome out = GridSave(saving, window.hooks()).save(grid->grid(), table());
         QCOMPARE(out.result, GridSave::Outcome::Result::Failed);
@@ -481,7 +493,7 @@ private slots:
             rows << S(QString::number(i), "2018-09-04 10:30:15", "1");
         fill(10, rows);
         Database reader;
-        QVERIFY(reader.openFile(db->filePath()));
+        QVERIFY(reader.openLike(*db));
         QList<int> seen;
         window.onProgress = [&] { seen << countOf(reader, "mc"); };
         QCOMPARE(runSave(250).stored, 1000);

@@ -230,8 +230,7 @@ private slots:
         }
         SurveyFixture::addResult(*db, "旧孔", "A", kT0, "B", kT180, 0.5);
         SurveyFixture::addResult(*db, "旧孔", "A", kT0, "B", kT180, 1.0);
-        db->ExecSQL1("create trigger fail_md before insert on md when new.depth=1.0 "
-                     "begin select raise(abort,'disk full'); end");
+        TestSupport::failWhen(*db, "fail_md", "insert", "md", "new.depth=1.0", "disk full");
         QVERIFY_THROWS_EXCEPTION(DbError, store(*db, pairOf("A", kT0, "B", kT180), Mode::Vertical));
         QCOMPARE(SurveyFixture::count(*db, "select count(*) from md where holename='旧孔'"), 2);
         QCOMPARE(mdCount(), 2);

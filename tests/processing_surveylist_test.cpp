@@ -88,7 +88,9 @@ private slots:
         QFETCH(bool, abnormal);
         const QString t = "2021-06-12 08:00:00";
         addReading(*db, "P1", t, 10, depth, 1, 1, firstFlag);
-        addReading(*db, "P1", t, 10, depth == 2.0004 ? 2.0 : depth, 2, 2, secondFlag);
+        // The store keeps one reading per exact depth, so the second is a fraction of a
+        // millimetre off, which the check counts as the same depth.
+        addReading(*db, "P1", t, 10, depth == 2.0004 ? 2.0 : depth + 0.0003, 2, 2, secondFlag);
         addReading(*db, "P1", t, 10, 0.5, 2, 2);
         const auto surveys = listJune();
         QCOMPARE(surveys.size(), size_t(1));
@@ -163,8 +165,7 @@ private slots:
         auto readings = RawReadings::load(*db, "P1", t);
         for (auto& r : readings)
             r.marked = true;
-        db->ExecSQL1("create trigger fail_mb before update on mb when new.deep=1.0 "
-                     "begin select raise(abort,'disk full'); end");
+        TestSupport::failWhen(*db, "fail_mb", "update", "mb", "new.deep=1.0", "disk full");
         QVERIFY_THROWS_EXCEPTION(DbError, RawReadings::writeBack(*db, readings));
         QCOMPARE(SurveyFixture::count(*db, "select count(*) from mb where flag is null"), 2);
     }

@@ -93,7 +93,8 @@ class ProcessingWindowTest : public QObject {
             for (int k = 1; k <= count; ++k)
                 addReading(*db, QString("P%1").arg(i + 1), kTimes[i], 2, 0.5 * k, 10 * i + k, k);
         }
-        addReading(*db, "P4", kTimes[3], 2, 1.0, 9, 9);
+        // A second reading at (to the millimetre) the same depth, which makes the survey faulty.
+        addReading(*db, "P4", kTimes[3], 2, 1.0004, 9, 9);
         tx.commit();
     }
     void addNames() { db->ExecSQL1("insert into ma(ma01,ma02) values('北孔','P1'),('南孔','P2')"); }
@@ -464,8 +465,8 @@ private slots:
         enterPartner(*w, 2, "5");
         chooseHole(*w, 1, 0);
         chooseHole(*w, 2, 0);
-        db->ExecSQL1("create trigger fail_md before insert on md when new.number0='P2' and "
-                     "new.depth=1.0 begin select raise(abort,'disk I/O error'); end");
+        TestSupport::failWhen(*db, "fail_md", "insert", "md", "new.number0='P2' and new.depth=1.0",
+                              "disk I/O error");
         child<QPushButton>(*w, "BitOK")->click();
         // Said as it is: which pair failed, how many pairs were stored and how many not.
         QCOMPARE(dialogs->texts(),
@@ -559,7 +560,7 @@ private slots:
         QStringList depths;
         for (int r = 1; r < table->gridRowCount(); ++r)
             depths << table->cell(4, r);
-        QCOMPARE(depths, (QStringList{"0.5", "1", "1", "1.5", "2"}));
+        QCOMPARE(depths, (QStringList{"0.5", "1", "1.0004", "1.5", "2"}));
         QCOMPARE(table->grid().rowTexts(1),
                  (QStringList{"1", "P4", kTimes[3], "2", "0.5", "31", "1", ""}));
 
@@ -676,15 +677,14 @@ private slots:
         table->selectRows(1, 2);
         emit table->customContextMenuRequested(QPoint(5, 5));
         w->findChild<QAction*>("N_delete1")->trigger();
-        db->ExecSQL1("create trigger fail_mb before update on mb when new.deep=1.0 "
-                     "begin select raise(abort,'database is locked'); end");
+        TestSupport::failWhen(*db, "fail_mb", "update", "mb", "new.deep=1.0", "database is locked");
         child<QPushButton>(*w, "Button1")->click();
         QCOMPARE(dialogs->texts(),
                  QStringList{ErrorReport::kDatabaseFailureLine + "\ndatabase is locked"});
         QCOMPARE(SurveyFixture::count(*db, "select count(*) from mb where flag is not null"), 0);
         QVERIFY(child<RawReadingPanel>(*w, "Panel4")->isVisible());
         QCOMPARE(table->cell(7, 1), QString("已删除"));
-        db->ExecSQL1("drop trigger fail_mb");
+        db->ExecSQL1(db->isServer() ? "drop trigger fail_mb on mb" : "drop trigger fail_mb");
         child<QPushButton>(*w, "Button1")->click();
         QCOMPARE(SurveyFixture::count(*db, "select count(*) from mb where flag='已删除'"), 2);
         QVERIFY(list(*w)->isEnabled());
@@ -693,6 +693,8 @@ private slots:
     // A database file that cannot be used is reported, left as it is, and every action
     // reports again instead of failing silently.
     void unusableDatabase() {
+        if (TestSupport::onServer())
+            QSKIP("about the SQLite file");
         db.reset();
         QFile file(dir->file("data.db"));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

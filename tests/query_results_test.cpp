@@ -137,13 +137,13 @@ private slots:
     void privateWorkingTable() {
         survey("P1", "2020-03-10 08:00:00", {0.5}, {1}, {1});
         Database other;
-        QVERIFY(other.openFile(db->filePath()));
+        QVERIFY(other.openLike(*db));
         ResultQuery::usePrivateWorkingTable(*db);
         ResultQuery::usePrivateWorkingTable(*db); // a second time changes nothing
         QCOMPARE(ResultQuery::fillResults(*db, "K1", kMarch), 1);
         QCOMPARE(ResultQuery::readTemp(*db).rows.size(), size_t(1));
         // Neither the file's table nor another connection sees the working rows.
-        QCOMPARE(count("main.temp"), 0);
+        QCOMPARE(count(db->isServer() ? "public.temp" : "main.temp"), 0);
         other.OpenSQL1("select count(*) from temp");
         QCOMPARE(other.field(0).toInt(), 0);
     }
@@ -247,6 +247,8 @@ private slots:
     }
 
     void zeroSurveyValueThatIsNoNumberCountsAsZero() {
+        if (TestSupport::onServer())
+            QSKIP("a server's number columns hold numbers only");
         survey("P1", "2020-03-10 08:00:00", {0.5, 1.0}, {1, 1}, {1, 1});
         survey("P2", "2020-03-12 08:00:00", {0.5, 1.0}, {3, 3}, {3, 3});
         db->ExecSQL1("update md set subx='--' where number0='P1' and depth=1.0");

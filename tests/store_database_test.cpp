@@ -31,6 +31,21 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 QStringList columnsOf(Database& db, const QString& table, QStringList* types = nullptr) {
     QStringList names;
+    if (db.isServer()) {
+        // The server's rowid is a column of its own; the others match SQLite's.
+        db.OpenSQL1(QStringLiteral("select column_name as name, case when data_type='double "
+                                   "precision' then 'REAL' else 'TEXT' end as type from "
+                                   "information_schema.columns where table_schema='public' "
+                                   "and table_name=? and column_name<>'rowid' order by "
+                                   "ordinal_position"),
+                    {table});
+        for (; !db.eof(); db.next()) {
+            names << db.field("name").toString();
+            if (types)
+                *types << db.field("type").toString();
+        }
+        return names;
+    }
     db.OpenSQL1(QStringLiteral("select name, type from pragma_table_info(?) order by cid"),
                 {table});
     for (; !db.eof(); db.next()) {
@@ -43,6 +58,21 @@ QStringList columnsOf(Database& db, const QString& table, QStringList* types = n
 
 // Each index of a table as its comma-joined columns.
 QStringList indexesOf(Database& db, const QString& table) {
+    if (db.isServer()) {
+        Statement idx(db);
+        idx.run(QStringLiteral("select string_agg(a.attname, ',' order by k.n) from pg_index i "
+                               "join pg_class c on c.oid=i.indrelid cross join lateral "
+                               "unnest(i.indkey) with ordinality k(attnum, n) join pg_attribute "
+                               "a on a.attrelid=i.indrelid and a.attnum=k.attnum where "
+                               "c.relname=? and c.relnamespace='public'::regnamespace and not "
+                               "i.indisprimary group by i.indexrelid"),
+                {table});
+        QStringList result;
+        while (idx.next())
+            result << idx.value(0).toString();
+        result.sort();
+        return result;
+    }
     Statement idx(db);
     idx.run(QStringLiteral("select name from pragma_index_list(?)"), {table});
     QStringList names;
@@ -63,7 +93,12 @@ QStringList indexesOf(Database& db, const QString& table) {
 
 QStringList tableNames(Database& db) {
     QStringList names;
-    db.OpenSQL1("select name from sqlite_master where type='table' order by name");
+    if (db.isServer())
+        db.OpenSQL1("select table_name from information_schema.tables where table_schema="
+                    "'public' and table_name<>'store_schema' order by table_name");
+    else
+        db.OpenSQL1("select name from sqlite_master where type='table' and name<>'store_schema' "
+                    "order by name");
     for (; !db.eof(); db.next())
         names << db.field(0).toString();
     return names;
@@ -85,13 +120,14 @@ private slots:
         QVERIFY(db.isOpen());
         QCOMPARE(Database::fileName(), QString("data.db"));
         QCOMPARE(db.filePath(), QFileInfo(dir.file("data.db")).absoluteFilePath());
-        QVERIFY(QFile::exists(dir.file("data.db")));
+        QCOMPARE(QFile::exists(dir.file("data.db")), !db.isServer());
 
         QCOMPARE(tableNames(db), (QStringList{"corrections", "ma", "mb", "mc", "md", "temp"}));
 
         QStringList types;
-        QCOMPARE(columnsOf(db, "mb", &types),
-                 (QStringList{"sensorno", "meatime", "holelong", "deep", "Xmm", "Ymm", "flag"}));
+        QCOMPARE(columnsOf(db, "mb", &types), (QStringList{"sensorno", "meatime", "holelong",
+                                                           "deep", db.isServer() ? "xmm" : "Xmm",
+                                                           db.isServer() ? "ymm" : "Ymm", "flag"}));
         QCOMPARE(types, (QStringList{"TEXT", "TEXT", "REAL", "REAL", "REAL", "REAL", "TEXT"}));
         types.clear();
         QCOMPARE(columnsOf(db, "mc", &types),
@@ -107,7 +143,7 @@ private slots:
         QCOMPARE(columnsOf(db, "ma"), (QStringList{"ma01", "ma02"}));
 
         QCOMPARE(indexesOf(db, "mb"), (QStringList{"meatime", "sensorno,meatime,deep"}));
-        QCOMPARE(indexesOf(db, "mc"), (QStringList{"sensorno,meatime"}));
+        QCOMPARE(indexesOf(db, "mc"), (QStringList{"sensorno,meatime", "sensorno,meatime,data1"}));
         QCOMPARE(indexesOf(db, "md"),
                  (QStringList{"holename,time0", "number0,time0", "number180,time180"}));
     }
@@ -124,6 +160,7 @@ private slots:
         QCOMPARE(db.rowsAffected(), 1);
         db.OpenSQL1("select * from temp");
         QCOMPARE(db.recordCount(), 1);
+        QCOMPARE(db.fieldCount(), kMdColumns.size() + (db.isServer() ? 1 : 0));
         QCOMPARE(db.field("number180").toString(), QString("12"));
         QCOMPARE(db.field("time180").toString(), QString("2018-09-04 13:20:00"));
         QCOMPARE(db.field("suby").toDouble(), -1.5);
@@ -159,6 +196,8 @@ private slots:
         QTest::newRow("damaged header") << damaged << "file is not a database";
     }
     void unusableFileIsReportedAndLeftAlone() {
+        if (TestSupport::onServer())
+            QSKIP("about the SQLite file");
         QFETCH(QByteArray, content);
         QFETCH(QString, expected);
         TestSupport::ProgramDir dir;
@@ -185,6 +224,8 @@ private slots:
     }
 
     void fileThatCannotBeOpenedIsReported() {
+        if (TestSupport::onServer())
+            QSKIP("about the SQLite file");
         TestSupport::ProgramDir dir;
         QVERIFY(QDir(dir.path()).mkdir("data.db"));
         Database db;
@@ -195,6 +236,8 @@ private slots:
 
     // SQLite's own rule: a file of no bytes is an empty database, so it gets the tables.
     void emptyFileBecomesTheDatabase() {
+        if (TestSupport::onServer())
+            QSKIP("about the SQLite file");
         TestSupport::ProgramDir dir;
         writeFile(dir.file("data.db"), {});
         Database db;
@@ -203,6 +246,8 @@ private slots:
     }
 
     void databaseLackingTablesGetsThemAndKeepsItsOwn() {
+        if (TestSupport::onServer())
+            QSKIP("about the SQLite file");
         TestSupport::ProgramDir dir;
         {
             Database db;
@@ -224,6 +269,8 @@ private slots:
     }
 
     void lockedFileIsReported() {
+        if (TestSupport::onServer())
+            QSKIP("about the SQLite file");
         TestSupport::ProgramDir dir;
         Database holder;
         QVERIFY(holder.open(dir.path()));
@@ -240,6 +287,8 @@ private slots:
 
     // A lock held for a moment by another program is waited for, not reported.
     void briefLockIsWaitedFor() {
+        if (TestSupport::onServer())
+            QSKIP("about the SQLite file");
         TestSupport::ProgramDir dir;
         const QByteArray path = QFile::encodeName(dir.file("data.db"));
         {
@@ -270,13 +319,73 @@ private slots:
         QVERIFY(sawRow);
     }
 
+    // A file from before the identity indexes, holding what an older save could leave:
+    // readings stored twice, and NULL beside '' in an empty field. Opening settles them
+    // without losing a distinct reading, and from then on the store refuses a second copy.
+    void olderFileGetsTheIdentityOfAReading() {
+        if (TestSupport::onServer())
+            QSKIP("about the SQLite file");
+        TestSupport::ProgramDir dir;
+        const QByteArray path = QFile::encodeName(dir.file("data.db"));
+        sqlite3* h = nullptr;
+        QCOMPARE(sqlite3_open(path.constData(), &h), SQLITE_OK);
+        const char* setup =
+            "create table mb (sensorno TEXT COLLATE NOCASE, meatime TEXT, holelong REAL, deep "
+            "REAL, Xmm REAL, Ymm REAL, flag TEXT);"
+            "create index mb_sensorno_meatime_deep on mb (sensorno, meatime, deep);"
+            "create table mc (sensorno TEXT COLLATE NOCASE, meatime TEXT, sensortype TEXT, "
+            "sensorname TEXT, data1 TEXT, unit1 TEXT, data2 TEXT, unit2 TEXT, temper TEXT);"
+            "create index mc_sensorno_meatime on mc (sensorno, meatime);"
+            "insert into mc(sensorno,meatime,data1,temper) values "
+            "('S1','2020-01-01 00:00:00','1.0','20')," // the reading
+            "('S1','2020-01-01 00:00:00','1.0','20')," // stored again: goes
+            "('S1','2020-01-01 00:00:00','1.0','21')," // same reading, other temperature
+            "('s1','2020-01-01 00:00:00','1.0','20')," // same reading, other letter case
+            "('S2','2020-01-01 00:00:00',NULL,'20'),"  // empty first value as NULL ...
+            "('S2','2020-01-01 00:00:00','','20'),"    // ... and as '': one reading
+            "('S3','2020-01-01 00:00:00','2.0','20');" // another reading
+            "insert into mb values ('P1','2020-01-01 00:00:00',30,0.5,1,1,NULL),"
+            "('P1','2020-01-01 00:00:00',30,0.5,1,1,NULL),"
+            "('P1','2020-01-01 00:00:00',30,0.5,1,1,'已删除'),"
+            "('P1','2020-01-01 00:00:00',30,1.0,1,1,NULL);";
+        QCOMPARE(sqlite3_exec(h, setup, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(h);
+
+        Database db;
+        QVERIFY2(db.open(dir.path()), qPrintable(db.errorText()));
+        auto rows = [&](const QString& sql) {
+            QStringList out;
+            for (db.OpenSQL1(sql); !db.eof(); db.next()) {
+                QStringList fields;
+                for (int c = 0; c < db.fieldCount(); ++c)
+                    fields << (db.field(c).isNull() ? "NULL" : db.field(c).toString());
+                out << fields.join('|');
+            }
+            return out;
+        };
+        QCOMPARE(rows("select sensorno,data1,temper from mc order by rowid"),
+                 (QStringList{"S1|1.0|20", "S2||20", "S3|2.0|20"}));
+        QCOMPARE(rows("select sensorno,data1,temper from mc_duplicates"),
+                 (QStringList{"S1|1.0|21", "s1|1.0|20"}));
+        QCOMPARE(rows("select deep,flag from mb order by rowid"),
+                 (QStringList{"0.5|NULL", "1|NULL"}));
+        QCOMPARE(rows("select deep,flag from mb_duplicates"), QStringList{"0.5|已删除"});
+
+        db.ExecSQL1("insert into mc(sensorno,meatime,data1) values('S2','2020-01-01 00:00:00','') "
+                    "on conflict do nothing");
+        QCOMPARE(db.rowsAffected(), 0);
+        db.close();
+        QVERIFY(db.open(dir.path())); // once settled, opening changes nothing
+        QCOMPARE(rows("select count(*) from mc_duplicates"), QStringList{"2"});
+    }
+
     void connectionsToOneFileWorkSideBySide() {
         TestSupport::ProgramDir dir;
         Database main;
         QVERIFY(main.open(dir.path()));
         Database window;
         window.setBusyTimeout(200);
-        QVERIFY(window.openFile(main.filePath()));
+        QVERIFY(window.openLike(main));
         QVERIFY(main.connectionName() != window.connectionName());
         QCOMPARE(window.filePath(), main.filePath());
 
@@ -304,7 +413,7 @@ private slots:
         window.close();
         QVERIFY(!window.isOpen());
         Database third;
-        QVERIFY(third.openFile(main.filePath()));
+        QVERIFY(third.openLike(main));
         third.OpenSQL1("select isnumeric(data1) as n, isdate(meatime) as d from mc");
         QCOMPARE(third.field("n").toInt(), 1);
         QCOMPARE(third.field("d").toInt(), 1);

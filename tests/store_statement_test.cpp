@@ -3,6 +3,7 @@
 #include "store/Statement.h"
 #include "store/StoreTime.h"
 #include "store/Transaction.h"
+#include "store/Values.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -133,7 +134,8 @@ private slots:
         QCOMPARE(db_.recordCount(), 0);
         QVERIFY(db_.eof());
         QVERIFY(db_.bof());
-        QCOMPARE(db_.fieldCount(), 7);
+        // A server's tables show the rowid that SQLite keeps hidden.
+        QCOMPARE(db_.fieldCount(), TestSupport::onServer() ? 8 : 7);
         QVERIFY_THROWS_EXCEPTION(DbError, db_.field("sensorno"));
         db_.next(); // nothing to move to
         QVERIFY(db_.eof());
@@ -143,7 +145,8 @@ private slots:
         db_.OpenSQL1("select sensorno, deep as Depth from mb order by sensorno");
         QCOMPARE(db_.recordCount(), 3);
         QCOMPARE(db_.fieldCount(), 2);
-        QCOMPARE(db_.fieldName(1), QString("Depth"));
+        // A server folds unquoted names to lower case.
+        QCOMPARE(db_.fieldName(1), QString(TestSupport::onServer() ? "depth" : "Depth"));
         QVERIFY(!db_.bof());
         QCOMPARE(db_.field("SENSORNO").toString(), QString("1"));
         QCOMPARE(db_.field("depth").toDouble(), 0.5);
@@ -182,23 +185,33 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QVariantList>("params");
         QTest::addColumn<QString>("text");
-        QTest::newRow("no table") << "select * from mx" << QVariantList{} << "no such table: mx";
+        QTest::addColumn<QString>("serverText");
+        QTest::newRow("no table") << "select * from mx" << QVariantList{} << "no such table: mx"
+                                  << "relation \"mx\" does not exist";
         QTest::newRow("no column")
-            << "select nosuch from mb" << QVariantList{} << "no such column: nosuch";
+            << "select nosuch from mb" << QVariantList{} << "no such column: nosuch"
+            << "column \"nosuch\" does not exist";
         QTest::newRow("syntax") << "selec * from mb" << QVariantList{}
-                                << "near \"selec\": syntax error";
+                                << "near \"selec\": syntax error"
+                                << "syntax error at or near \"selec\"";
         QTest::newRow("unfinished")
-            << "insert into ma values('a" << QVariantList{} << "unrecognized token: \"'a\"";
+            << "insert into ma values('a" << QVariantList{} << "unrecognized token: \"'a\""
+            << "unterminated quoted string at or near \"'a\"";
         QTest::newRow("too few values")
-            << "insert into ma values(?,?)" << QVariantList{"a"} << "Parameter count mismatch";
+            << "insert into ma values(?,?)" << QVariantList{"a"} << "Parameter count mismatch"
+            << "Parameter count mismatch";
         QTest::newRow("too many values")
             << "insert into ma values(?,?)" << QVariantList{"a", "b", "c"}
+            << "Parameter count mismatch"
             << "Parameter count mismatch";
     }
     void failuresCarryTheDatabaseText() {
         QFETCH(QString, sql);
         QFETCH(QVariantList, params);
         QFETCH(QString, text);
+        QFETCH(QString, serverText);
+        if (TestSupport::onServer())
+            text = serverText;
         for (bool open : {true, false}) {
             try {
                 if (open)
@@ -290,9 +303,60 @@ private slots:
         QCOMPARE(db_.field("d").toInt(), 0);
     }
 
+    // The statement's functions and the program's checks take the same texts, on either
+    // store (a server has them as functions of its own).
+    void sqlFunctionsAgreeWithTheProgram_data() {
+        QTest::addColumn<QString>("text");
+        for (const char* t : {"12.5",
+                              " -0.3 ",
+                              ".5",
+                              "5.",
+                              "+7",
+                              "1e3",
+                              "1E-3",
+                              "-",
+                              ".",
+                              "1e",
+                              "1e+",
+                              "abc",
+                              "1,5",
+                              "0x10",
+                              "1e400",
+                              "1e-400",
+                              "0e99999",
+                              "\t2\n",
+                              "",
+                              "2018-09-04 13:05:22",
+                              "2018/9/4 8:05:02",
+                              "2018-09-04T13:05",
+                              "2018-09-04 T13:05",
+                              "2018-09-04",
+                              " 2018-9-4 ",
+                              "2018-02-29",
+                              "2020-02-29",
+                              "1900-02-29",
+                              "2000-02-29",
+                              "2018-09-04 24:00",
+                              "2018-09-04 13:60",
+                              "2018-09-04 13:05:60",
+                              "2018-9/4",
+                              "0000-01-01",
+                              "2018-13-01",
+                              "2018-04-31",
+                              "2018-09-04 13",
+                              "18-09-04"})
+            QTest::newRow(t) << QString::fromUtf8(t);
+    }
+    void sqlFunctionsAgreeWithTheProgram() {
+        QFETCH(QString, text);
+        db_.OpenSQL1("select isnumeric(?) as n, isdate(?) as d", {text, text});
+        QCOMPARE(db_.field("n").toBool(), IsNumeric(text));
+        QCOMPARE(db_.field("d").toBool(), IsDate(text));
+    }
+
     void transactionCommitsOrRollsBack() {
         Database other;
-        QVERIFY(other.openFile(db_.filePath()));
+        QVERIFY(other.openLike(db_));
         auto countOther = [&] {
             other.OpenSQL1("select count(*) as n from ma");
             return other.field("n").toInt();
@@ -337,12 +401,15 @@ private slots:
         } catch (const DbError& e) {
             reported = e.text();
         }
-        QCOMPARE(reported, QString("no such table: mx"));
+        // A server keeps nothing of a transaction in which a statement failed, and says why.
+        const bool server = db_.isServer();
+        QCOMPARE(reported,
+                 QString(server ? "relation \"mx\" does not exist" : "no such table: mx"));
         other.OpenSQL1("select ma01 from ma order by ma01");
         QStringList names;
         for (; !other.eof(); other.next())
             names << other.field("ma01").toString();
-        QCOMPARE(names, (QStringList{"A", "C", "D"}));
+        QCOMPARE(names, server ? QStringList{"A"} : (QStringList{"A", "C", "D"}));
 
         // One transaction at a time on a connection.
         Transaction outer(db_);

@@ -5,6 +5,7 @@
 
 #include "store/Database.h"
 #include "store/DbError.h"
+#include "store/SkippingInsert.h"
 #include "store/Statement.h"
 #include "store/StoreTime.h"
 #include "store/Transaction.h"
@@ -86,14 +87,22 @@ void forEachRow(const Snapshot& s, GridSave::Outcome& out, const GridSave::Hooks
     }
 }
 
+// Keeps the counts of a save right however it ends: a failing batch throws, and the
+// batches before it are stored.
+struct CountOnExit {
+    const SkippingInsert& ins;
+    GridSave::Outcome& out;
+    ~CountOnExit() {
+        out.stored = ins.inserted();
+        out.duplicates = ins.skipped();
+    }
+};
+
 void storeSurveys(Database& db, const Snapshot& s, GridSave::Outcome& out,
                   const GridSave::Hooks& hooks) {
-    Statement dup(db);
-    dup.prepare(QStringLiteral(
-        "select sensorno from mb where sensorno=? and deep=? and meatime=? limit 1"));
-    Statement ins(db);
-    ins.prepare(QStringLiteral(
-        "insert into mb(sensorno,meatime,holelong,deep,Xmm,Ymm) values(?,?,?,?,?,?)"));
+    SkippingInsert ins(db, QStringLiteral("mb"),
+                       {"sensorno", "meatime", "holelong", "deep", "Xmm", "Ymm"});
+    const CountOnExit counts{ins, out};
     forEachRow(s, out, hooks, [&](int row) {
         const std::optional<QString> time = StoreTime::canonical(s.at(row, 1));
         const std::optional<double> hole = NumberText::parseNumber(s.at(row, 2));
@@ -105,42 +114,27 @@ void storeSurveys(Database& db, const Snapshot& s, GridSave::Outcome& out,
             ++out.errors;
             return;
         }
-        const QString& number = s.at(row, 0);
-        if (dup.hasRow({number, *deep, *time})) {
-            ++out.duplicates;
-            return;
-        }
-        ins.exec({number, *time, *hole, *deep, *x, *y});
-        ++out.stored;
+        ins.add({s.at(row, 0), *time, *hole, *deep, *x, *y});
     });
+    ins.flush();
 }
 
 void storeSensors(Database& db, const Snapshot& s, GridSave::Outcome& out,
                   const GridSave::Hooks& hooks) {
-    // Files written before empty values were stored as empty texts hold NULL for them; such
-    // a reading is the same one. The number's two forms keep the index in use.
-    Statement dup(db);
-    dup.prepare(QStringLiteral("select sensorno from mc where (sensorno=? or (sensorno is null and "
-                               "?='')) and meatime=? and coalesce(data1,'')=? limit 1"));
-    Statement ins(db);
-    ins.prepare(QStringLiteral("insert into mc(sensorno,meatime,sensortype,sensorname,data1,"
-                               "unit1,data2,unit2,temper) values(?,?,?,?,?,?,?,?,?)"));
+    SkippingInsert ins(db, QStringLiteral("mc"),
+                       {"sensorno", "meatime", "sensortype", "sensorname", "data1", "unit1",
+                        "data2", "unit2", "temper"});
+    const CountOnExit counts{ins, out};
     forEachRow(s, out, hooks, [&](int row) {
         const std::optional<QString> time = StoreTime::canonical(s.at(row, 1));
         if (!time) {
             ++out.errors;
             return;
         }
-        const QString& number = s.at(row, 0);
-        const QString& data1 = s.at(row, 4);
-        if (dup.hasRow({number, number, *time, data1})) {
-            ++out.duplicates;
-            return;
-        }
-        ins.exec({number, *time, s.at(row, 2), s.at(row, 3), data1, s.at(row, 5), s.at(row, 6),
-                  s.at(row, 7), s.at(row, 8)});
-        ++out.stored;
+        ins.add({s.at(row, 0), *time, s.at(row, 2), s.at(row, 3), s.at(row, 4), s.at(row, 5),
+                 s.at(row, 6), s.at(row, 7), s.at(row, 8)});
     });
+    ins.flush();
 }
 
 } // namespace
@@ -245,7 +239,7 @@ GridSave::Outcome GridSave::save(const StringGridModel& grid, Decode::GridTable 
                  ? QStringLiteral("数据没有全部保存（已保存%1条），下载的数据仍在表格中。")
                        .arg(out.stored)
                  : QStringLiteral("数据没有保存，下载的数据仍在表格中。")) +
-            QStringLiteral("数据库文件：") + QDir::toNativeSeparators(db_.filePath()) + '\n' +
+            QStringLiteral("数据库文件：") + QDir::toNativeSeparators(db_.location()) + '\n' +
             out.errorText);
         break;
     case Outcome::Result::Saved:

@@ -138,7 +138,7 @@ void MainWindow::initialise() {
         ErrorReport::show(
             QStringLiteral("不能打开数据库文件 %1 。下载的数据可以显示，但暂时不能保存；"
                            "保存或查询时会再次尝试打开。")
-                .arg(QDir::toNativeSeparators(db_->filePath())) +
+                .arg(QDir::toNativeSeparators(db_->location())) +
             '\n' + db_->errorText());
 
     const Decode::GridLayout& startLayout = Decode::startupGridLayout();
@@ -257,12 +257,12 @@ bool MainWindow::ensureDatabase() {
     // put right since the last try.
     if (db_->open(programFolder_)) {
         downloadNote->setText(QStringLiteral("数据库文件已重新打开：%1")
-                                  .arg(QDir::toNativeSeparators(db_->filePath())));
+                                  .arg(QDir::toNativeSeparators(db_->location())));
         return true;
     }
     ErrorReport::show(QStringLiteral("再次尝试打开数据库文件 %1 没有成功，这一步没有完成；"
                                      "下载的数据仍在表格中。")
-                          .arg(QDir::toNativeSeparators(db_->filePath())) +
+                          .arg(QDir::toNativeSeparators(db_->location())) +
                       '\n' + db_->errorText());
     return false;
 }

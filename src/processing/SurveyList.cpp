@@ -62,14 +62,14 @@ std::optional<Span> spanOfBorehole(Database& db, const QString& borehole) {
     st.run(QStringLiteral("select min(t0),max(t1) from (select "
                           "(select min(meatime) from mb where sensorno=p.ma02) as t0,"
                           "(select max(meatime) from mb where sensorno=p.ma02) as t1 "
-                          "from (select distinct ma02 from ma where ma01=?) p)"),
+                          "from (select distinct ma02 from ma where ma01=?) p) b"),
            {borehole});
     return st.next() ? spanOf(st) : std::nullopt;
 }
 
 QStringList boreholeNames(Database& db) {
     Statement st(db);
-    st.run(QStringLiteral("select distinct ma01 from ma"));
+    st.run(QStringLiteral("select ma01 from ma group by ma01 order by min(rowid)"));
     QStringList out;
     while (st.next())
         out << st.value(0).toString();
@@ -107,7 +107,7 @@ std::vector<Survey> list(Database& db, const QString& borehole, const Period& pe
             "min(case when flag is null or flag='' then deep end) as lo,"
             "max(case when flag is null or flag='' then deep end) as hi,"
             "sum(case when flag is null or flag<>? then 1 else 0 end) as n "
-            "from mb where %1 group by sensorno,meatime,round(deep*1000)) "
+            "from mb where %1 group by sensorno,meatime,round(deep*1000)) d "
             "group by sensorno,meatime) g on g.sensorno=s.sensorno and g.meatime=s.meatime "
             "order by s.meatime,s.sensorno,s.holelong")
             .arg(where);

@@ -57,7 +57,7 @@ QString cellText(const QVariant& value) {
 QStringList holeNames(Database& db) {
     QStringList out;
     Statement st(db);
-    st.run(QStringLiteral("select distinct holename from md"));
+    st.run(QStringLiteral("select holename from md group by holename order by min(rowid)"));
     while (st.next())
         out << st.value(0).toString();
     return out;

@@ -106,7 +106,7 @@ std::optional<Span> span(Database& db, const QStringList& numbers) {
             "select (select min(meatime) from mc where sensorno=s.no) as t0,"
             "(select max(meatime) from mc where sensorno=s.no) as t1 from s "
             "where s.no is not null "
-            "union all select min(meatime),max(meatime) from mc where sensorno is null)"));
+            "union all select min(meatime),max(meatime) from mc where sensorno is null) u"));
         if (st.next())
             take(st.value(0), st.value(1));
     } else {

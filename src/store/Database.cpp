@@ -1,6 +1,8 @@
 #include "store/Database.h"
 
 #include "store/DbError.h"
+#include "store/Postgres.h"
+#include "store/Schema.h"
 #include "store/Sqlite.h"
 #include "store/Statement.h"
 
@@ -9,62 +11,10 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <atomic>
 
 namespace {
-
-struct TableDef {
-    const char* name;
-    const char* create;
-    const char* indexes[3]; // unused entries are null
-};
-
-// Dates and times are TEXT in the form of StoreTime; quantities are REAL. The indexes serve
-// the duplicate tests of the save, the survey and period listings, and the lookups of the
-// pair results by borehole and by each of their two surveys.
-// Identifiers (sensor and point numbers, borehole names) compare without regard to
-// ASCII case, as the settings file's keys do and as the original database's text
-// comparisons did; the indexes inherit the collation.
-const TableDef kTables[] = {
-    {"mb",
-     "create table mb (sensorno TEXT COLLATE NOCASE, meatime TEXT, holelong REAL, deep REAL, Xmm "
-     "REAL, "
-     "Ymm REAL, flag TEXT)",
-     {"create index mb_sensorno_meatime_deep on mb (sensorno, meatime, deep)",
-      "create index mb_meatime on mb (meatime)"}},
-    {"mc",
-     "create table mc (sensorno TEXT COLLATE NOCASE, meatime TEXT, sensortype TEXT, sensorname "
-     "TEXT, "
-     "data1 TEXT, unit1 TEXT, data2 TEXT, unit2 TEXT, temper TEXT)",
-     {"create index mc_sensorno_meatime on mc (sensorno, meatime)"}},
-    {"md",
-     "create table md (holename TEXT COLLATE NOCASE, number0 TEXT COLLATE NOCASE, time0 TEXT, "
-     "number180 TEXT COLLATE NOCASE, time180 TEXT, "
-     "holedepth REAL, depth REAL, subx REAL, suby REAL, addx REAL, addy REAL, sumx REAL, "
-     "sumy REAL)",
-     {"create index md_holename_time0 on md (holename, time0)",
-      "create index md_number0_time0 on md (number0, time0)",
-      "create index md_number180_time180 on md (number180, time180)"}},
-    // The working copy of md rows: the same columns in the same order, because it is filled
-    // with "insert into temp select * from md".
-    {"temp",
-     "create table temp (holename TEXT COLLATE NOCASE, number0 TEXT COLLATE NOCASE, time0 TEXT, "
-     "number180 TEXT COLLATE NOCASE, time180 TEXT, holedepth REAL, depth REAL, subx REAL, suby "
-     "REAL, addx REAL, addy REAL, "
-     "sumx REAL, sumy REAL)",
-     {}},
-    {"ma", "create table ma (ma01 TEXT COLLATE NOCASE, ma02 TEXT COLLATE NOCASE)", {}},
-    // Corrections kept for surveys of md; rows are switched off, never deleted. The id is
-    // given by the program (one more than the largest) so that no engine's own counter is
-    // needed.
-    {"corrections",
-     "create table corrections (id INTEGER NOT NULL, holename TEXT COLLATE NOCASE, number0 TEXT "
-     "COLLATE NOCASE, time0 TEXT, axis TEXT, kind TEXT, constant_mm REAL, stable_top REAL, "
-     "stable_bottom REAL, made_at TEXT, made_by TEXT, note TEXT, in_force INTEGER, replaces "
-     "INTEGER, off_at TEXT, off_by TEXT)",
-     {"create unique index corrections_id on corrections (id)",
-      "create index corrections_holename on corrections (holename, number0, time0)"}},
-};
 
 QString nextConnectionName() {
     static std::atomic<int> counter{0};
@@ -107,12 +57,72 @@ QString Database::fileName() {
 }
 
 bool Database::open(const QString& programFolder) {
+    const StoreConfig config = StoreConfig::ofFolder(programFolder);
+    if (config.isServer()) {
+        path_ = QFileInfo(QDir(programFolder).filePath(fileName())).absoluteFilePath();
+        return openServer(config);
+    }
     return openFile(QDir(programFolder).filePath(fileName()));
+}
+
+bool Database::openLike(const Database& other) {
+    if (other.isServer()) {
+        const QString path = other.path_;
+        const bool opened = openServer(other.config_);
+        path_ = path;
+        return opened;
+    }
+    return openFile(other.filePath());
+}
+
+bool Database::openServer(const StoreConfig& config) {
+    close();
+    error_.clear();
+    config_ = config;
+    config_.kind = StoreConfig::Kind::Postgres;
+    name_ = nextConnectionName();
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
+    if (!db.isValid()) {
+        error_ = QStringLiteral("the PostgreSQL driver of Qt (QPSQL, package libqt6sql6-psql) is "
+                                "not available");
+        db = QSqlDatabase();
+        close();
+        return false;
+    }
+    // No password here: libpq reads the password file, the service file or PGPASSWORD.
+    if (!config_.host.isEmpty())
+        db.setHostName(config_.host);
+    db.setPort(config_.port);
+    if (!config_.databaseName.isEmpty())
+        db.setDatabaseName(config_.databaseName);
+    if (!config_.user.isEmpty())
+        db.setUserName(config_.user);
+    db.setConnectOptions(
+        QStringLiteral("sslmode=%1;connect_timeout=%2;application_name=instrument-download")
+            .arg(config_.sslMode)
+            .arg(std::max(2, busyTimeoutMs_ / 1000)));
+    if (!db.open()) {
+        error_ = StoreSqlite::errorText(db.lastError());
+        db = QSqlDatabase();
+        close();
+        return false;
+    }
+    db_ = db;
+    db = QSqlDatabase();
+    QString error;
+    if (!StorePostgres::ensureSchema(db_, &error)) {
+        error_ = error;
+        close();
+        return false;
+    }
+    return true;
 }
 
 bool Database::openFile(const QString& path) {
     close();
     error_.clear();
+    config_ = StoreConfig();
     path_ = QFileInfo(path).absoluteFilePath();
     name_ = nextConnectionName();
 
@@ -145,13 +155,72 @@ bool Database::openFile(const QString& path) {
     return true;
 }
 
+int Database::sqliteSchemaVersion(QString* error, bool* ok) {
+    QSqlQuery q(db_);
+    *ok = q.exec(QStringLiteral("select name from sqlite_master where name='store_schema'"));
+    if (*ok && !q.next())
+        return 0;
+    *ok = *ok && q.exec(QStringLiteral("select coalesce(max(version),0) from store_schema")) &&
+          q.next();
+    if (!*ok) {
+        *error = StoreSqlite::errorText(q.lastError());
+        return 0;
+    }
+    return q.value(0).toInt();
+}
+
+bool Database::upgradeSqlite(QString* error) {
+    bool ok = false;
+    if (sqliteSchemaVersion(error, &ok) >= StoreSchema::kVersion)
+        return true;
+    if (!ok)
+        return false;
+    // Under the write lock: another copy may be upgrading the same file.
+    if (!execPlain(db_, QStringLiteral("begin immediate"), error))
+        return false;
+    bool done = sqliteSchemaVersion(error, &ok) >= StoreSchema::kVersion;
+    if (!done && ok) {
+        done = true;
+        for (const QString& sql : StoreSchema::sqliteUpgrade())
+            done = done && execPlain(db_, sql, error);
+    }
+    // The side tables stay only when they keep something.
+    for (const char* side : {"mb_duplicates", "mc_duplicates"}) {
+        bool empty = false;
+        {
+            QSqlQuery q(db_);
+            empty = done && q.exec(QStringLiteral("select count(*) from %1").arg(side)) &&
+                    q.next() && q.value(0).toInt() == 0;
+        }
+        if (empty)
+            done = execPlain(db_, QStringLiteral("drop table %1").arg(side), error);
+    }
+    if (done && execPlain(db_, QStringLiteral("commit"), error))
+        return true;
+    QString ignored;
+    if (StoreSqlite::inTransaction(db_))
+        execPlain(db_, QStringLiteral("rollback"), &ignored);
+    return false;
+}
+
 bool Database::ensureSchema(QString* error) {
+    if (!ensureTables(error))
+        return false;
+    if (upgradeSqlite(error))
+        return true;
+    // A file that may only be read still serves the queries; it takes no saves anyway.
+    return error->contains(QLatin1String("readonly"));
+}
+
+bool Database::ensureTables(QString* error) {
     QSet<QString> present;
     if (!presentTables(db_, &present, error))
         return false;
     bool complete = true;
-    for (const TableDef& t : kTables)
-        complete = complete && present.contains(QLatin1String(t.name));
+    const StoreSchema::TableDef* const tables = StoreSchema::tables();
+    const int tableCount = StoreSchema::tableCount();
+    for (int i = 0; i < tableCount; ++i)
+        complete = complete && present.contains(QLatin1String(tables[i].name));
     if (complete)
         return true;
 
@@ -160,7 +229,8 @@ bool Database::ensureSchema(QString* error) {
         return false;
     present.clear();
     bool ok = presentTables(db_, &present, error);
-    for (const TableDef& t : kTables) {
+    for (int i = 0; i < tableCount; ++i) {
+        const StoreSchema::TableDef& t = tables[i];
         if (!ok || present.contains(QLatin1String(t.name)))
             continue;
         ok = execPlain(db_, QLatin1String(t.create), error);
@@ -188,11 +258,26 @@ void Database::close() {
 }
 
 bool Database::isOpen() const {
+    // A server that went away leaves the connection object open; counting it closed lets
+    // the windows connect again when next needed instead of failing statement after
+    // statement.
+    if (isServer() && db_.isOpen() && StorePostgres::connectionLost(db_))
+        return false;
     return db_.isOpen();
 }
 
 bool Database::inTransaction() const {
+    if (isServer())
+        return StorePostgres::transactionState(db_) != StorePostgres::TxState::None;
     return StoreSqlite::inTransaction(db_);
+}
+
+bool Database::transactionFailed() const {
+    return isServer() && StorePostgres::transactionState(db_) == StorePostgres::TxState::Failed;
+}
+
+QString Database::location() const {
+    return isServer() ? config_.serverText() : path_;
 }
 
 QString Database::notOpenText() const {

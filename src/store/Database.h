@@ -1,6 +1,7 @@
 #pragma once
-// One connection to the measurement database, the SQLite file "data.db" in ProgramFolder,
-// with the statement operations of a window: OpenSQL1 for statements that return rows,
+// One connection to the measurement database, the SQLite file "data.db" in ProgramFolder or,
+// when the folder's settings choose one, a PostgreSQL server (see StoreConfig.h), with the
+// statement operations of a window: OpenSQL1 for statements that return rows,
 // ExecSQL1 for the others. Both share one result, so either call ends the rows of the one
 // before. Every window that needs its own connection makes its own Database on the same
 // file; connections never share state.
@@ -11,12 +12,16 @@
 //     db.ExecSQL1("delete from mc where sensorno=? and meatime=?", {no, StoreTime::param(t)});
 //
 // Date-times are stored and compared as text in the form of StoreTime.h. Failures of
-// statements throw DbError carrying SQLite's text. Use from the thread that opened it.
+// statements throw DbError carrying the database's text. Use from the thread that opened it.
+// Statements are written once for both stores; the few differences of table definitions
+// are the store's business (StorePostgres::dialect).
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
+
+#include "store/StoreConfig.h"
 
 class Statement;
 
@@ -37,7 +42,8 @@ public:
     void setBusyTimeout(int ms) { busyTimeoutMs_ = ms; }
     int busyTimeout() const { return busyTimeoutMs_; }
 
-    // Opens programFolder + "data.db", creating the file with the five tables when it is
+    // Opens the store of the program folder: the server its settings choose, else
+    // programFolder + "data.db", creating the file with the five tables when it is
     // absent. A file that is not an SQLite database, or cannot be read, is left exactly as it
     // is: open() returns false and errorText() holds the database layer's text. A database
     // that lacks some of the tables gets them (with their indexes).
@@ -45,8 +51,20 @@ public:
     // The same for a file path; another connection to the file of an open Database is
     // openFile(other.filePath()).
     bool openFile(const QString& path);
+    // Connects to a server database, creating the tables when it lacks them. False with the
+    // server's text in errorText() when that fails.
+    bool openServer(const StoreConfig& config);
+    // Another connection to the store of an open (or once opened) Database.
+    bool openLike(const Database& other);
     void close();
 
+    // Which kind of store this connection reaches; valid after open*().
+    StoreConfig config() const { return config_; }
+    bool isServer() const { return config_.isServer(); }
+    // Where the data lives, for messages: the file's path or the server and database.
+    QString location() const;
+
+    // False also once a server's connection is lost: open() again reconnects.
     bool isOpen() const;
     QString errorText() const { return error_; }
     QString filePath() const { return path_; }
@@ -57,6 +75,9 @@ public:
     QSqlDatabase handle() const { return db_; }
     // True inside a transaction (see Transaction.h).
     bool inTransaction() const;
+    // True inside a transaction that a failed statement has spoilt: a server discards all of
+    // it, so it can only be rolled back.
+    bool transactionFailed() const;
 
     // Runs a statement that returns no rows. Ends the rows of a previous OpenSQL1.
     void ExecSQL1(const QString& sql, const QVariantList& params = {});
@@ -84,15 +105,26 @@ public:
 
     // The text of statements run while no connection is open.
     QString notOpenText() const;
+    // The database's text of the last statement that failed on this connection; a server
+    // transaction spoilt by it reports this text when committed.
+    QString lastFailure() const { return lastFailure_; }
+    void noteFailure(const QString& text) const { lastFailure_ = text; }
 
 private:
     bool ensureSchema(QString* error);
+    bool ensureTables(QString* error);
+    bool upgradeSqlite(QString* error);
+    int sqliteSchemaVersion(QString* error, bool* ok);
     Statement& current();
 
+    bool finishOpen();
+
     QSqlDatabase db_;
+    StoreConfig config_;
     QString path_;
     QString name_;
     QString error_;
+    mutable QString lastFailure_;
     int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
     std::unique_ptr<Statement> current_;
     int recordCount_ = 0;

@@ -76,6 +76,13 @@ bool inTransaction(const QSqlDatabase& db) {
 
 QString errorText(const QSqlError& error) {
     QString text = error.databaseText().trimmed();
+    // A server's message comes as "ERROR:  text" followed by lines pointing into the
+    // statement; the first line without its severity is the message.
+    for (const char* severity : {"ERROR:", "FATAL:"})
+        if (text.startsWith(QLatin1String(severity)))
+            text = text.mid(qsizetype(std::strlen(severity))).trimmed();
+    if (const qsizetype end = text.indexOf(u'\n'); end > 0)
+        text = text.left(end).trimmed();
     if (text.isEmpty())
         text = error.driverText().trimmed();
     if (text.isEmpty())

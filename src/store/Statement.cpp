@@ -2,6 +2,7 @@
 
 #include "store/Database.h"
 #include "store/DbError.h"
+#include "store/Postgres.h"
 #include "store/Sqlite.h"
 #include "store/StoreTime.h"
 
@@ -24,6 +25,31 @@ QVariant toParam(const QVariant& v) {
     }
 }
 
+// The server prepares selects, inserts, updates and deletes only; savepoints, table
+// definitions and the like run as they are.
+bool serverPreparable(const QString& sql) {
+    static const QStringList starts{"select", "insert", "update", "delete", "with", "values"};
+    const QString head = sql.trimmed().section(u' ', 0, 0).toLower();
+    return starts.contains(head) || head.startsWith(u'(');
+}
+
+// The "?" outside quoted texts and names: what the server driver turns into parameters.
+int placeholderCount(const QString& sql) {
+    int count = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?') {
+            ++count;
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 Statement::Statement(const Database& db, Mode mode) : db_(db), mode_(mode) {}
@@ -39,9 +65,25 @@ void Statement::prepare(const QString& sql) {
         throw DbError(db_.notOpenText());
     // A fresh query each time: the connection may have been reopened since the last one.
     query_ = QSqlQuery(db_.handle());
-    query_.setForwardOnly(mode_ == Mode::ForwardOnly);
-    if (!query_.prepare(sql))
-        throw DbError(StoreSqlite::errorText(query_.lastError()));
+    // The server driver's forward-only mode streams rows one by one and loses them as soon
+    // as another statement runs on the connection, which the nested loops of the windows do;
+    // so a server's rows always come whole.
+    query_.setForwardOnly(mode_ == Mode::ForwardOnly && !db_.isServer());
+    direct_ = db_.isServer() && !serverPreparable(sql);
+    if (direct_) {
+        paramCount_ = 0;
+        prepared_ = true;
+        return;
+    }
+    if (!query_.prepare(db_.isServer() ? StorePostgres::dialect(sql) : sql)) {
+        const QString text = StoreSqlite::errorText(query_.lastError());
+        db_.noteFailure(text);
+        throw DbError(text);
+    }
+    // The server driver leaves the count to the server, whose words name its own
+    // statement; counted here, a mismatch reads the same on both stores.
+    if (db_.isServer())
+        paramCount_ = placeholderCount(sql);
     prepared_ = true;
 }
 
@@ -51,15 +93,25 @@ void Statement::exec(const QVariantList& params) {
     record_ = QSqlRecord();
     // Qt keeps the values of the previous execution, so a short list would silently reuse
     // them; the driver itself checks the first execution.
-    if (paramCount_ >= 0 && params.size() != paramCount_)
+    if (paramCount_ >= 0 && params.size() != paramCount_) {
+        if (db_.isServer())
+            throw DbError(QStringLiteral("Parameter count mismatch"));
         throw DbError(QStringLiteral("Parameter count mismatch: the statement takes %1 values, "
                                      "%2 given")
                           .arg(paramCount_)
                           .arg(params.size()));
+    }
     for (qsizetype i = 0; i < params.size(); ++i)
         query_.bindValue(int(i), toParam(params[i]));
-    if (!query_.exec())
-        throw DbError(StoreSqlite::errorText(query_.lastError()));
+    if (direct_ ? !query_.exec(StorePostgres::dialect(sql_)) : !query_.exec()) {
+        QString text = StoreSqlite::errorText(query_.lastError());
+        // A role that may only read: the user is told so rather than given the server's
+        // words alone.
+        if (db_.isServer() && StorePostgres::isPermissionDenied(query_.lastError()))
+            text = QStringLiteral("没有写入数据库的权限：") + text;
+        db_.noteFailure(text);
+        throw DbError(text);
+    }
     paramCount_ = int(params.size());
     if (query_.isSelect())
         record_ = query_.record();

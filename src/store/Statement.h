@@ -76,5 +76,6 @@ private:
     QSqlRecord record_;
     QString sql_;
     bool prepared_ = false;
+    bool direct_ = false; // run as plain text: the server prepares only row statements
     int paramCount_ = -1; // known after the first successful exec
 };

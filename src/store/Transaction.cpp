@@ -20,7 +20,12 @@ void run(const Database& db, const QString& sql) {
 } // namespace
 
 Transaction::Transaction(Database& db, Lock lock) : db_(db) {
-    run(db_, lock == Lock::Write ? QStringLiteral("begin immediate") : QStringLiteral("begin"));
+    // A server only warns about a nested begin and goes on in the outer transaction.
+    if (db_.isServer() && db_.inTransaction())
+        throw DbError(QStringLiteral("cannot start a transaction within a transaction"));
+    // A server locks rows, not the database, so a plain begin is the same promise there.
+    run(db_, lock == Lock::Write && !db_.isServer() ? QStringLiteral("begin immediate")
+                                                    : QStringLiteral("begin"));
     active_ = true;
 }
 
@@ -41,6 +46,16 @@ void Transaction::commit() {
         active_ = false;
         throw DbError(QStringLiteral("cannot commit - the database already rolled the "
                                      "transaction back after an error"));
+    }
+    // A server keeps nothing of a transaction in which a statement failed; a commit would
+    // quietly roll it back, so the failure that spoilt it is reported again.
+    if (db_.transactionFailed()) {
+        active_ = false;
+        run(db_, QStringLiteral("rollback"));
+        throw DbError(db_.lastFailure().isEmpty()
+                          ? QStringLiteral("cannot commit - a statement of the transaction "
+                                           "failed, so the database rolled all of it back")
+                          : db_.lastFailure());
     }
     run(db_, QStringLiteral("commit"));
     active_ = false;

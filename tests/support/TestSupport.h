@@ -2,6 +2,7 @@
 // Shared helpers for the tests: scripted dialogs, temporary program folders,
 // waiting on the event loop without fixed sleeps and reading spreadsheets back.
 #include "ScriptedDialogs.h"
+#include "StoreBackend.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -43,8 +43,8 @@ void fill(Database& db) {
             [i](int k) { return std::round(50 * std::sin(k / 9.0 + i)) / 10; },
             [i](int k) { return std::round(30 * std::cos(k / 7.0 - i)) / 10; });
     }
-    // A second reading at 12 m: the sixth survey is abnormal.
-    ins.exec({"1002", timeOf(5), 30.0, 12.0, 1.0, 1.0});
+    // A second reading at 12 m (to the millimetre): the sixth survey is abnormal.
+    ins.exec({"1002", timeOf(5), 30.0, 12.0004, 1.0, 1.0});
     db.ExecSQL1("insert into ma(ma01,ma02) values('北坡1#孔','1001'),('北坡1#孔','1002'),"
                 "('南坡2#孔','1003'),('南坡3#孔','1004')");
     tx.commit();

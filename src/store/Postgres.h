@@ -1,0 +1,53 @@
+#pragma once
+// What the store needs to use a PostgreSQL server in place of the SQLite file: the tables,
+// indexes and functions created when a server database lacks them, the few words of a
+// table definition that differ, the connection's transaction state, and a user's words
+// for why a connection failed.
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+namespace StorePostgres {
+
+// Creates the tables, indexes and the functions isnumeric(x) and isdate(x) (see Values.h)
+// when the database lacks them. Several copies of the program may connect at once: the
+// first one creates everything in one transaction under an advisory lock, the others wait
+// for it and then find the schema complete. False with the server's text in *error.
+bool ensureSchema(const QSqlDatabase& db, QString* error);
+
+// The statement as the server wants it. Only table definitions differ: SQLite's "TEXT
+// COLLATE NOCASE" (identifiers compared ignoring ASCII case) becomes citext under the "C"
+// collation, which folds ASCII letters only and orders by code point exactly like NOCASE;
+// other TEXT gets the "C" collation so that ordering never depends on the server's locale;
+// REAL, single precision on a server, becomes double precision; and every table gets the
+// "rowid" column that SQLite gives each table implicitly. Other statements are unchanged.
+QString dialect(const QString& sql);
+
+enum class TxState { None, Active, Failed };
+// Failed: a statement of the open transaction failed, so the server discards the
+// transaction whatever comes next.
+TxState transactionState(const QSqlDatabase& db);
+
+// True when the connection to the server is gone (server stopped, network lost).
+bool connectionLost(const QSqlDatabase& db);
+
+// Why a connection attempt failed, from libpq's message.
+enum class ConnectFailure {
+    HostUnreachable,
+    WrongPassword,
+    NoPassword,
+    NoDatabase,
+    NoRole,
+    NoRights,
+    Other
+};
+ConnectFailure classify(const QString& message);
+// The failure in the user's words (Chinese), naming the server.
+QString describe(ConnectFailure failure, const QString& serverText);
+
+// SQLSTATE of a failed statement ("42501"), empty when none.
+QString sqlState(const QSqlError& error);
+// True for "permission denied" and for a read-only transaction or role.
+bool isPermissionDenied(const QSqlError& error);
+
+} // namespace StorePostgres

@@ -1,0 +1,80 @@
+#include "store/SkippingInsert.h"
+
+#include "store/Database.h"
+#include "store/DbError.h"
+
+#include <algorithm>
+
+namespace {
+
+// Rows per statement: enough to spend the time storing rather than in round trips, few
+// enough to stay well inside either store's limit on values per statement.
+constexpr int kBatchValues = 2000;
+
+} // namespace
+
+SkippingInsert::SkippingInsert(Database& db, const QString& table, const QStringList& columns)
+    : db_(db), table_(table), columns_(columns) {
+    if (columns_.isEmpty())
+        throw DbError(QStringLiteral("no columns to insert"));
+    batchRows_ = std::max(1, kBatchValues / int(columns_.size()));
+    for (int i = 0; i < columns_.size(); ++i)
+        placeholders_ << QStringLiteral("?");
+    if (db_.isServer()) {
+        // A server types the values of a several-row list from the values alone, which are
+        // untyped parameters; naming each column's type lets it convert them as for one row.
+        Statement types(db_);
+        types.run(QStringLiteral("select attname, format_type(atttypid, atttypmod) from "
+                                 "pg_attribute where attrelid=to_regclass(?) and attnum>0 and "
+                                 "not attisdropped"),
+                  {table_});
+        while (types.next()) {
+            const QString name = types.value(0).toString();
+            for (int k = 0; k < columns_.size(); ++k)
+                if (columns_[k].compare(name, Qt::CaseInsensitive) == 0)
+                    placeholders_[k] = QStringLiteral("?::") + types.value(1).toString();
+        }
+    }
+}
+
+SkippingInsert::~SkippingInsert() = default;
+
+QString SkippingInsert::statementFor(int rows) const {
+    const QString one = u'(' + placeholders_.join(u',') + u')';
+    QStringList all;
+    all.reserve(rows);
+    for (int r = 0; r < rows; ++r)
+        all << one;
+    return QStringLiteral("insert into %1(%2) values%3 on conflict do nothing")
+        .arg(table_, columns_.join(u','), all.join(u','));
+}
+
+void SkippingInsert::add(const QVariantList& row) {
+    if (row.size() != columns_.size())
+        throw DbError(QStringLiteral("Parameter count mismatch"));
+    pending_ += row;
+    ++pendingRows_;
+    if (pendingRows_ == batchRows_) {
+        if (!full_) {
+            full_ = std::make_unique<Statement>(db_);
+            full_->prepare(statementFor(batchRows_));
+        }
+        send(*full_, batchRows_);
+    }
+}
+
+void SkippingInsert::flush() {
+    if (pendingRows_ == 0)
+        return;
+    Statement rest(db_);
+    rest.prepare(statementFor(pendingRows_));
+    send(rest, pendingRows_);
+}
+
+void SkippingInsert::send(Statement& st, int rows) {
+    st.exec(pending_);
+    inserted_ += st.rowsAffected();
+    given_ += rows;
+    pending_.clear();
+    pendingRows_ = 0;
+}
