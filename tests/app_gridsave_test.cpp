@@ -73,6 +73,15 @@ int countOf(Database& db, const QString& table) {
     return st.value(0).toInt();
 }
 
+// Makes the open SQLite file one that an earlier version wrote, and opens it again, so that
+// the store brings it up to date as it does a user's old data.db.
+void reopenAsEarlierVersion(Database& db) {
+    db.ExecSQL1("drop table store_schema");
+    const QString path = db.filePath();
+    db.close();
+    QVERIFY(db.openFile(path));
+}
+
 void insertRows(Database& db, const QString& table, const QStringList& rows) {
     for (const QString& row : rows) {
         QVariantList values;
@@ -212,6 +221,7 @@ private slots:
                     S("", "2018-09-04 10:30:15", "")}
             << QStringList{"|2018-09-04 10:30:15|" + tail.arg("")} << QList<int>{1, 1, 0, 0}
             << "数据保存完毕!";
+        // Opening the older file turns NULL in a reading's identity into an empty text.
         QTest::newRow("sensor: NULL of an older file matches an empty cell")
             << 10
             << QStringList{"null|2018-09-04 10:30:15|VW-1|应变计|null|με|2.5|MPa|23.5",
@@ -219,8 +229,8 @@ private slots:
             << Rows{S(QString(), "2018-09-04 10:30:15", QString()),
                     S("00000005", "2018-09-04 10:30:15", ""),
                     S("00000005", "2018-09-04 10:30:15", "0")}
-            << QStringList{"null|2018-09-04 10:30:15|VW-1|应变计|null|με|2.5|MPa|23.5",
-                           "00000005|2018-09-04 10:30:15|VW-1|应变计|null|με|2.5|MPa|23.5",
+            << QStringList{"|2018-09-04 10:30:15|VW-1|应变计||με|2.5|MPa|23.5",
+                           "00000005|2018-09-04 10:30:15|VW-1|应变计||με|2.5|MPa|23.5",
                            "00000005|2018-09-04 10:30:15|" + tail.arg("0")}
             << QList<int>{1, 2, 0, 0} << "数据保存完毕!";
         QTest::newRow("sensor: a blank first row hides nothing")
@@ -274,7 +284,12 @@ private slots:
         QFETCH(QList<int>, counts);
         QFETCH(QString, message);
         const QString table = columns == 10 ? "mc" : "mb";
+        const bool olderFile = QByteArray(QTest::currentDataTag()).contains("older file");
+        if (olderFile && TestSupport::onServer())
+            QSKIP("a server's tables are never of an earlier version");
         insertRows(*db, table, before);
+        if (olderFile)
+            reopenAsEarlierVersion(*db);
         fill(columns, rows);
 
         const GridSave::Outcome out = runSave();
@@ -313,6 +328,8 @@ private slots:
     }
     void recordingBoxAnswerSavedTwice() {
         QFETCH(bool, olderFile);
+        if (olderFile && TestSupport::onServer())
+            QSKIP("a server's tables are never of an earlier version");
         const QByteArray answer = QByteArray::fromHex(
             "245432363132303130383030f434b43130323033f63132333435ff32353030c73733359f54323631"
             "32303130383130f534b43130323034f731323334368032353031c83733359f543236313230313038"
@@ -354,7 +371,16 @@ private slots:
                 stored << values.join('|');
             }
             insertRows(*db, "mc", stored);
-            expected = stored;
+            reopenAsEarlierVersion(*db);
+            // Opening it made the empty values of a reading's identity empty texts.
+            expected.clear();
+            for (const QString& row : stored) {
+                QStringList values = row.split('|');
+                for (int identity : {0, 1, 4})
+                    if (values[identity] == "null")
+                        values[identity].clear();
+                expected << values.join('|');
+            }
         }
 
         for (int save = 1; save <= 2; ++save) {

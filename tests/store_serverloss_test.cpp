@@ -51,7 +51,8 @@ private slots:
             cut = true;
             watcher.ExecSQL1("select pg_terminate_backend(?)", {pid});
         };
-        const GridSave::Outcome out = GridSave(saving, hooks).store(grid, Decode::GridTable::Sensors);
+        const GridSave::Outcome out =
+            GridSave(saving, hooks).store(grid, Decode::GridTable::Sensors);
         QVERIFY(cut);
         QCOMPARE(out.result, GridSave::Outcome::Result::Failed);
         QVERIFY(!out.errorText.isEmpty());
