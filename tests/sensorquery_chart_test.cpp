@@ -186,7 +186,7 @@ private slots:
         }
         QVERIFY(countInk(img, QRect(114, 440, 50, 11)) > 10); // date of tick 1
         QVERIFY(countInk(img, QRect(114, 453, 50, 11)) > 10); // time of tick 1
-        QVERIFY(countInk(img, QRect(20, 22, 30, 11)) > 10); // unit "mm"
+        QVERIFY(countInk(img, QRect(20, 22, 30, 11)) > 10);   // unit "mm"
         const int tx = CurveChart::titleX(800, "3001传感器数据2曲线图");
         QVERIFY(countInk(img, QRect(tx, 2, 200, 27)) > 100);
         QCOMPARE(countInk(img, QRect(0, 0, tx - 1, 20)), 0);

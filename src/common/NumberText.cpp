@@ -169,6 +169,9 @@ QString shortest(double value) {
         return QStringLiteral("0");
     char buf[40];
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    // Grids show tens of thousands of these: the common form goes over without a copy.
+    if (!std::memchr(buf, 'e', size_t(res.ptr - buf)))
+        return QString::fromLatin1(buf, qsizetype(res.ptr - buf));
     std::string text(buf, res.ptr);
     const auto e = text.find('e');
     if (e != std::string::npos) {

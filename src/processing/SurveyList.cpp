@@ -2,6 +2,7 @@
 
 #include "common/NumberText.h"
 #include "store/Database.h"
+#include "store/RowReader.h"
 #include "store/Statement.h"
 #include "store/StoreTime.h"
 #include "store/Values.h"
@@ -20,31 +21,44 @@ std::optional<SurveyList::Span> spanOf(const Statement& st) {
 // of its two roles is shown.
 class ProcessedRemark {
 public:
-    explicit ProcessedRemark(Database& db) : st_(db) {
-        st_.prepare(QStringLiteral(
-            "select number0,time0,number180,time180,holename from md where "
-            "(number0=? and time0=?) or (number180=? and time180=?) order by rowid limit 1"));
-    }
+    explicit ProcessedRemark(Database& db) : st_(db) {}
     // Empty when no result names the survey.
     QString of(const QString& number, const QString& time) {
-        st_.exec({number, time, number, time});
+        st_.run(
+            QStringLiteral(
+                "select number0,time0,number180,time180,holename from md where "
+                "(number0=? and time0=?) or (number180=? and time180=?) order by rowid limit 1"),
+            {number, time, number, time});
         QString remark;
         if (st_.next()) {
-            const QString number0 = st_.value(0).toString();
-            const QString time0 = st_.value(1).toString();
+            const QString number0 = st_.text(0);
+            const QString time0 = st_.text(1);
             const bool asFirst = number0.compare(number, Qt::CaseInsensitive) == 0 &&
                                  StoreTime::canonical(time0) == StoreTime::canonical(time);
-            remark = SurveyList::kProcessedPrefix + (asFirst ? st_.value(2).toString() : number0) +
-                     u' ' + (asFirst ? st_.value(3).toString() : time0) + QStringLiteral("   ") +
-                     st_.value(4).toString();
+            remark = SurveyList::kProcessedPrefix + (asFirst ? st_.text(2) : number0) + u' ' +
+                     (asFirst ? st_.text(3) : time0) + QStringLiteral("   ") + st_.text(4);
         }
         st_.finish();
         return remark;
     }
 
 private:
-    Statement st_;
+    RowReader st_;
 };
+
+// SurveyList::numberText() of a reader's cell.
+QString numberTextOf(const RowReader& rows, int column) {
+    switch (rows.kind(column)) {
+    case RowReader::Kind::Null:
+        return {};
+    case RowReader::Kind::Integer:
+    case RowReader::Kind::Real:
+        return NumberText::shortest(rows.number(column));
+    case RowReader::Kind::Text:
+        break;
+    }
+    return rows.text(column);
+}
 
 } // namespace
 
@@ -115,17 +129,17 @@ std::vector<Survey> list(Database& db, const QString& borehole, const Period& pe
     params << kDeletedMark;
     params += whereParams;
 
-    Statement st(db);
+    RowReader st(db);
     st.run(sql, params);
     std::vector<Survey> out;
     while (st.next()) {
         Survey s;
-        s.number = st.value(0).toString();
-        s.time = st.value(1).toString();
-        s.holeDepth = numberText(st.value(2));
-        s.depthRange = QStringLiteral("   ") + numberText(st.value(3)) + QStringLiteral("m~") +
-                       numberText(st.value(4)) + QStringLiteral("m");
-        s.abnormal = st.value(5).toInt() != 0;
+        s.number = st.text(0);
+        s.time = st.text(1);
+        s.holeDepth = numberTextOf(st, 2);
+        s.depthRange = QStringLiteral("   ") + numberTextOf(st, 3) + QStringLiteral("m~") +
+                       numberTextOf(st, 4) + QStringLiteral("m");
+        s.abnormal = st.integer(5) != 0;
         out.push_back(std::move(s));
     }
     st.finish();
