@@ -36,7 +36,8 @@ private slots:
     }
     void cellsReadAsStatementReadsThem() {
         QFETCH(QVariant, stored);
-        db_.ExecSQL1(QStringLiteral("insert into md(holename,depth) values(?,?)"), {stored, stored});
+        db_.ExecSQL1(QStringLiteral("insert into md(holename,depth) values(?,?)"),
+                     {stored, stored});
 
         Statement st(db_);
         st.run(QStringLiteral("select holename,depth from md"));

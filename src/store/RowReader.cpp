@@ -281,12 +281,13 @@ std::optional<double> RowReader::numeric(int column) const {
     return NumericValue(value(column));
 }
 
-QByteArray RowReader::utf8(int column) const {
+QByteArrayView RowReader::utf8(int column) const {
     if (stmt_) {
         const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-        return QByteArray(bytes, sqlite3_column_bytes(stmt_, column));
+        return QByteArrayView(bytes, sqlite3_column_bytes(stmt_, column));
     }
-    return value(column).toString().toUtf8();
+    utf8_ = value(column).toString().toUtf8();
+    return utf8_;
 }
 
 QVariant RowReader::value(int column) const {

@@ -56,8 +56,8 @@ public:
     qint64 integer(int column) const;
     // As NumericValue() reads the cell: numbers (finite ones) and texts that read as one.
     std::optional<double> numeric(int column) const;
-    // A text cell's bytes in UTF-8; valid until the next call on the reader.
-    QByteArray utf8(int column) const;
+    // A cell's text in UTF-8, without a copy; valid until the next call on the reader.
+    QByteArrayView utf8(int column) const;
     // The cell as Qt's SQL layer would give it (for values kept as they are).
     QVariant value(int column) const;
 
@@ -67,6 +67,7 @@ private:
     const Database& db_;
     sqlite3_stmt* stmt_ = nullptr;
     std::unique_ptr<QSqlQuery> query_; // when the connection is not SQLite
-    QString sql_; // of stmt_
+    QString sql_;                      // of stmt_
+    mutable QByteArray utf8_;          // what utf8() gives on other connections
     bool onRow_ = false;
 };
