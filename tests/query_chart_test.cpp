@@ -1,9 +1,9 @@
 // The displacement–depth profile chart checked at chosen pixels of the drawn image: panel
 // edges, axes, grid lines, tick labels, a survey's colour at its points and in the legend,
 // the charts whose scales are zero, the read-out and the places of the reverse boxes.
-#include "query/DotStamp.h"
 #include "query/ProfileChart.h"
 #include "query/SurveyColors.h"
+#include "ui/DotStamp.h"
 
 #include <QPainter>
 #include <QtTest>

@@ -2,7 +2,7 @@
 
 #include "common/NumberText.h"
 #include "common/RoundEven.h"
-#include "query/DotStamp.h"
+#include "ui/DotStamp.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

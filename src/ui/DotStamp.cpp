@@ -1,4 +1,4 @@
-#include "query/DotStamp.h"
+#include "ui/DotStamp.h"
 
 #include <QPainter>
 
