@@ -5,10 +5,10 @@
 DotStamp::DotStamp(const QColor& colour) : colour_(colour) {
     if (colour.alpha() != 255)
         return;
-    stamp_ = QImage(4 + 2 * kMargin, 4 + 2 * kMargin, QImage::Format_ARGB32_Premultiplied);
+    stamp_ = QImage(2 * kMargin + 1, 2 * kMargin + 1, QImage::Format_ARGB32_Premultiplied);
     stamp_.fill(Qt::transparent);
     QPainter p(&stamp_);
-    paint(p, QPoint(kMargin + 2, kMargin + 2), colour);
+    paint(p, QPoint(kMargin, kMargin), colour);
 }
 
 void DotStamp::paint(QPainter& p, QPoint c, const QColor& colour) {
@@ -22,5 +22,5 @@ void DotStamp::draw(QPainter& p, QPoint c) const {
         paint(p, c, colour_);
         return;
     }
-    p.drawImage(QPoint(c.x() - 2 - kMargin, c.y() - 2 - kMargin), stamp_);
+    p.drawImage(QPoint(c.x() - kMargin, c.y() - kMargin), stamp_);
 }

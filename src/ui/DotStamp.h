@@ -19,7 +19,8 @@ public:
     static void paint(QPainter& p, QPoint c, const QColor& colour);
 
 private:
-    static constexpr int kMargin = 4;
+    // Pixels around the centre that the marker's painting may touch.
+    static constexpr int kMargin = 3;
     QColor colour_;
     QImage stamp_;
 };
