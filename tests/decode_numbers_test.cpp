@@ -90,6 +90,10 @@ private slots:
         QTest::newRow("small") << 0.0002 << "0.0002";
         QTest::newRow("tiny") << 1.5e-6 << "1.5E-6";
         QTest::newRow("huge") << 1e20 << "1E20";
+        QTest::newRow("whole with zeros") << 1000000.0 << "1000000";
+        QTest::newRow("fifteen digits") << 1234567.89012345 << "1234567.89012345";
+        QTest::newRow("sixteen digits") << 0.1234567890123456 << "0.123456789012346";
+        QTest::newRow("negative fraction") << -3.25 << "-3.25";
     }
     void shortest() {
         QFETCH(double, value);

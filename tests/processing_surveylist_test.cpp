@@ -5,6 +5,7 @@
 #include "processing/SurveyList.h"
 #include "store/Database.h"
 #include "store/DbError.h"
+#include "store/Statement.h"
 #include "support/SurveyFixture.h"
 #include "support/TestSupport.h"
 
@@ -168,6 +169,69 @@ private slots:
         TestSupport::failWhen(*db, "fail_mb", "update", "mb", "new.deep=1.0", "disk full");
         QVERIFY_THROWS_EXCEPTION(DbError, RawReadings::writeBack(*db, readings));
         QCOMPARE(SurveyFixture::count(*db, "select count(*) from mb where flag is null"), 2);
+    }
+
+    // Stored values a hand-edited table can hold (texts among the numbers, nulls, point
+    // numbers in either letter case, foreign flags) are grouped as by one grouping statement
+    // over the readings, which the list once was.
+    void listAgreesWithTheGroupingStatement() {
+        const auto add = [&](const QVariant& no, const QString& time, const QVariant& hole,
+                             const QVariant& deep, const QVariant& flag = {}) {
+            db->ExecSQL1("insert into mb(sensorno,meatime,holelong,deep,Xmm,Ymm,flag) "
+                         "values(?,?,?,?,1,1,?)",
+                         {no, time, hole, deep, flag});
+        };
+        const QString t1 = "2021-06-12 08:00:00", t2 = "2021-06-12 09:00:00",
+                      t3 = "2021-06-13 09:00:00", t4 = "2021-06-14 09:00:00";
+        add("P1", t1, 12, 0.5);
+        add("P1", t1, 9, 1.0);
+        add("P1", t1, 10, 1.5, "已删除");
+        add("P1", t1, "abc", 2.0, "x");
+        add("P2", t2, 5, 0.5);
+        add("p2", t2, 5, 1.0);
+        add("P0", t2, 5, 1.0);
+        add(QVariant(), t2, 5, 1.0);
+        add("P3", t3, 5, QVariant());
+        add("P3", t3, 5, QVariant(), "");
+        add("P4", t3, 5, 0.5);
+        add("P4", t3, 5, "x");
+        add("P4", t3, 5, 0.0001);
+        add("P5", t4, "6.0", 2.5, "已删除");
+        add("P5", t4, 6, 3);
+
+        const SurveyList::Period period =
+            StoreTime::dayPeriod(QDate(2021, 6, 10), QDate(2021, 6, 20));
+        const QString where = "meatime>? and meatime<?";
+        Statement st(*db);
+        st.run(
+            QStringLiteral(
+                "select s.sensorno,s.meatime,s.holelong,g.lo,g.hi,g.dup from "
+                "(select distinct sensorno,meatime,holelong from mb where %1) s join "
+                "(select sensorno,meatime,min(lo) as lo,max(hi) as hi,max(n)>=2 as dup from "
+                "(select sensorno,meatime,"
+                "min(case when flag is null or flag='' then deep end) as lo,"
+                "max(case when flag is null or flag='' then deep end) as hi,"
+                "sum(case when flag is null or flag<>? then 1 else 0 end) as n "
+                "from mb where %1 group by sensorno,meatime,round(deep*1000)) "
+                "group by sensorno,meatime) g on g.sensorno=s.sensorno and g.meatime=s.meatime "
+                "order by s.meatime,s.sensorno,s.holelong")
+                .arg(where),
+            {period.after, period.before, SurveyList::kDeletedMark, period.after, period.before});
+        QStringList expected;
+        while (st.next())
+            expected << QStringList{st.value(0).toString(), st.value(1).toString(),
+                                    SurveyList::numberText(st.value(2)),
+                                    "   " + SurveyList::numberText(st.value(3)) + "m~" +
+                                        SurveyList::numberText(st.value(4)) + "m",
+                                    st.value(5).toInt() ? "abnormal" : "normal"}
+                            .join('|');
+        QStringList listed;
+        for (const SurveyList::Survey& s : listJune())
+            listed << QStringList{s.number, s.time, s.holeDepth, s.depthRange,
+                                  s.abnormal ? "abnormal" : "normal"}
+                          .join('|');
+        QCOMPARE(listed, expected);
+        QCOMPARE(listed.size(), 9);
     }
 };
 

@@ -3,7 +3,9 @@
 // the charts whose scales are zero, the read-out and the places of the reverse boxes.
 #include "query/ProfileChart.h"
 #include "query/SurveyColors.h"
+#include "ui/DotStamp.h"
 
+#include <QPainter>
 #include <QtTest>
 
 namespace {
@@ -38,6 +40,32 @@ int countInk(const QImage& img, const QRect& r) {
 class QueryChartTest : public QObject {
     Q_OBJECT
 private slots:
+    // The copied point markers are the painted ones, pixel for pixel, also where they are
+    // cut by the picture's edge; a colour that is not opaque is painted.
+    void copiedMarkersAreThePaintedOnes_data() {
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("survey colour") << SurveyColors::of(3);
+        QTest::newRow("black") << QColor(Qt::black);
+        QTest::newRow("half transparent") << QColor(255, 0, 0, 128);
+    }
+    void copiedMarkersAreThePaintedOnes() {
+        QFETCH(QColor, colour);
+        QImage painted(40, 30, QImage::Format_RGB32), copied(40, 30, QImage::Format_RGB32);
+        painted.fill(Qt::white);
+        copied.fill(Qt::white);
+        const QList<QPoint> centres{{10, 10}, {11, 11}, {0, 0}, {39, 29}, {-1, 15}, {20, 31}};
+        {
+            QPainter p(&painted);
+            for (const QPoint& c : centres)
+                DotStamp::paint(p, c, colour);
+            QPainter q(&copied);
+            const DotStamp stamp(colour);
+            for (const QPoint& c : centres)
+                stamp.draw(q, c);
+        }
+        QCOMPARE(copied, painted);
+    }
+
     void panelGeometry() {
         const PanelBounds x = ProfileChart::xPanel(kSize);
         QCOMPARE((QList<int>{x.left, x.top, x.right, x.bottom, x.centre}),

@@ -168,7 +168,28 @@ QString shortest(double value) {
     if (value == 0)
         return QStringLiteral("0");
     char buf[40];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    // Grids show tens of thousands of these. The shortest round-trip form, when it is
+    // written without exponent and has at most 15 significant digits, is what rounding to
+    // 15 digits gives (a double's half-unit is below half a step of the 15th digit), and
+    // it is much cheaper to find.
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general);
+    if (res.ec == std::errc() && !std::memchr(buf, 'e', size_t(res.ptr - buf))) {
+        int digits = 0;
+        bool leading = true;
+        for (const char* c = buf; c != res.ptr; ++c) {
+            if (*c < '0' || *c > '9')
+                continue;
+            if (leading && *c == '0')
+                continue;
+            leading = false;
+            ++digits;
+        }
+        if (digits <= 15)
+            return QString::fromLatin1(buf, qsizetype(res.ptr - buf));
+    }
+    res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    if (!std::memchr(buf, 'e', size_t(res.ptr - buf)))
+        return QString::fromLatin1(buf, qsizetype(res.ptr - buf));
     std::string text(buf, res.ptr);
     const auto e = text.find('e');
     if (e != std::string::npos) {

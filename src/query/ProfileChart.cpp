@@ -2,6 +2,7 @@
 
 #include "common/NumberText.h"
 #include "common/RoundEven.h"
+#include "ui/DotStamp.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -108,16 +109,31 @@ void drawAxes(QPainter& p, int x1, int y1, int x2, int y2, float scale, float sc
 void drawCurve(QPainter& p, const PanelBounds& panel, float scaleX, float depthScale,
                const std::vector<float>& values, const std::vector<float>& depths,
                const QColor& colour) {
-    p.setPen(QPen(colour, 1));
-    p.setBrush(colour);
     const size_t n = std::min(values.size(), depths.size());
-    QPoint previous;
-    for (size_t j = 0; j < n; ++j) {
-        const QPoint pt = ProfileChart::pointOf(panel, scaleX, depthScale, values[j], depths[j]);
-        if (j > 0)
-            p.drawLine(previous, pt);
-        dot(p, pt);
-        previous = pt;
+    std::vector<QPoint> points;
+    points.reserve(n);
+    for (size_t j = 0; j < n; ++j)
+        points.push_back(ProfileChart::pointOf(panel, scaleX, depthScale, values[j], depths[j]));
+    // One colour throughout: the order of lines and markers does not change a pixel, so the
+    // lines go in one call and the markers are copied.
+    if (colour.alpha() == 255) {
+        p.setPen(QPen(colour, 1));
+        std::vector<QLine> lines;
+        lines.reserve(n);
+        for (size_t j = 1; j < n; ++j)
+            lines.emplace_back(points[j - 1], points[j]);
+        p.drawLines(lines.data(), int(lines.size()));
+        const DotStamp stamp(colour);
+        for (const QPoint& pt : points)
+            stamp.draw(p, pt);
+    } else {
+        p.setPen(QPen(colour, 1));
+        p.setBrush(colour);
+        for (size_t j = 0; j < n; ++j) {
+            if (j > 0)
+                p.drawLine(points[j - 1], points[j]);
+            dot(p, points[j]);
+        }
     }
     p.setBrush(Qt::NoBrush);
 }

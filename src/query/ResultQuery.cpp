@@ -7,6 +7,7 @@
 #include "query/SurveyColors.h"
 #include "store/Database.h"
 #include "store/DbError.h"
+#include "store/RowReader.h"
 #include "store/Statement.h"
 #include "store/StoreTime.h"
 #include "store/Transaction.h"
@@ -38,6 +39,17 @@ QVariant numberParam(const QString& text) {
     if (const std::optional<double> v = NumberText::parseNumber(text))
         return *v;
     return text;
+}
+
+// cellText() of a cell of a reader, without a QVariant.
+QString cellTextOf(const RowReader& rows, int column) {
+    if (rows.kind(column) == RowReader::Kind::Real)
+        return NumberText::shortest(rows.number(column));
+    return rows.text(column);
+}
+
+float numberOr0(const RowReader& rows, int column) {
+    return float(rows.numeric(column).value_or(0.0));
 }
 
 } // namespace
@@ -119,15 +131,15 @@ RelativeResult fillRelative(Database& db, const QString& hole, const Period& per
     // The zero survey's half-differences by depth; a depth may occur more than once.
     QMultiHash<double, std::pair<float, float>> zero;
     {
-        Statement st(db);
+        RowReader st(db);
         st.run(QStringLiteral("select depth,subx,suby from md where holename=? and time0=? "
                               "order by depth"),
                {hole, StoreTime::param(zeroTime)});
         bool any = false;
         while (st.next()) {
             any = true;
-            if (const std::optional<double> d = NumericValue(st.value(0)))
-                zero.insert(*d, {numberOr0(st.value(1)), numberOr0(st.value(2))});
+            if (const std::optional<double> d = st.numeric(0))
+                zero.insert(*d, {numberOr0(st, 1), numberOr0(st, 2)});
         }
         if (!any)
             return result;
@@ -137,15 +149,15 @@ RelativeResult fillRelative(Database& db, const QString& hole, const Period& per
     // it held before. It only reads data.db.
     Transaction tx(db, Transaction::Lock::Deferred);
     db.ExecSQL1(QStringLiteral("delete from temp"));
-    Statement rows(db);
+    RowReader rows(db);
     rows.run(QStringLiteral("select holename,number0,time0,number180,time180,holedepth,depth,"
                             "subx,suby from md where holename=? and time0>=? and time0<? "
                             "order by holename,number0,time0,depth desc"),
              {hole, period.start, period.before});
-    Statement insert(db);
-    insert.prepare(QStringLiteral(
+    RowReader insert(db);
+    const QString insertSql = QStringLiteral(
         "insert into temp (holename,number0,time0,number180,time180,holedepth,depth,subx,suby,"
-        "addx,addy) values (?,?,?,?,?,?,?,?,?,?,?)"));
+        "addx,addy) values (?,?,?,?,?,?,?,?,?,?,?)");
 
     // The running sums restart with every survey, told apart by point number and time
     // together: two surveys of one time never share a sum.
@@ -153,16 +165,16 @@ RelativeResult fillRelative(Database& db, const QString& hole, const Period& per
     bool started = false;
     float sumx = 0, sumy = 0;
     while (rows.next()) {
-        float rx = numberOr0(rows.value(7));
-        float ry = numberOr0(rows.value(8));
-        if (const std::optional<double> d = NumericValue(rows.value(6))) {
+        float rx = numberOr0(rows, 7);
+        float ry = numberOr0(rows, 8);
+        if (const std::optional<double> d = rows.numeric(6)) {
             for (auto it = zero.constFind(*d); it != zero.cend() && it.key() == *d; ++it) {
                 rx = rx - it->first;
                 ry = ry - it->second;
             }
         }
-        const QString time0 = rows.value(2).toString();
-        const QString key = Text::foldKey(rows.value(1).toString()) + QChar(0x1f) + time0;
+        const QString time0 = rows.text(2);
+        const QString key = Text::foldKey(rows.text(1)) + QChar(0x1f) + time0;
         if (!started || key != survey) {
             started = true;
             survey = key;
@@ -176,14 +188,12 @@ RelativeResult fillRelative(Database& db, const QString& hole, const Period& per
         // stored form already and a number keeps its exact value.
         QVariantList values;
         values.reserve(11);
-        for (int c = 0; c < 7; ++c) {
-            const QVariant v = rows.value(c);
-            values << (v.typeId() == QMetaType::QString ? QVariant(Text::trimmed(v.toString()))
-                                                        : v);
-        }
+        for (int c = 0; c < 7; ++c)
+            values << (rows.kind(c) == RowReader::Kind::Text ? QVariant(Text::trimmed(rows.text(c)))
+                                                             : rows.value(c));
         values << NumberText::fixed(rx, 2) << NumberText::fixed(ry, 2) << NumberText::fixed(sumx, 2)
                << NumberText::fixed(sumy, 2);
-        insert.exec(values);
+        insert.execute(insertSql, values);
         ++result.rows;
     }
     rows.finish();
@@ -194,7 +204,7 @@ RelativeResult fillRelative(Database& db, const QString& hole, const Period& per
 
 TempView readTemp(Database& db) {
     TempView view;
-    Statement st(db);
+    RowReader st(db);
     st.run(QStringLiteral("select holename,number0,time0,number180,time180,holedepth,depth,subx,"
                           "suby,addx,addy,sumx,sumy,rowid from temp "
                           "order by holename,number0,time0,depth"));
@@ -204,10 +214,10 @@ TempView readTemp(Database& db) {
         TempRow row;
         row.cells.reserve(11);
         for (int c = 0; c < 11; ++c)
-            row.cells << cellText(st.value(c));
+            row.cells << cellTextOf(st, c);
         row.sumx = st.value(11);
         row.sumy = st.value(12);
-        row.rowId = st.value(13).toLongLong();
+        row.rowId = st.integer(13);
 
         const QString key = Text::foldKey(row.cells[1]) + QChar(0x1f) + row.cells[2];
         auto it = surveyIndex.constFind(key);
@@ -216,14 +226,14 @@ TempView readTemp(Database& db) {
             ProfileSurvey s;
             s.number0 = row.cells[1];
             s.time0 = row.cells[2];
-            s.holedepth = numberOr0(st.value(5));
+            s.holedepth = numberOr0(st, 5);
             surveys.push_back(std::move(s));
         }
         ProfileSurvey& s = surveys[size_t(*it)];
-        s.holedepth = std::max(s.holedepth, numberOr0(st.value(5)));
-        s.xs.push_back(numberOr0(st.value(9)));
-        s.ys.push_back(numberOr0(st.value(10)));
-        s.depths.push_back(numberOr0(st.value(6)));
+        s.holedepth = std::max(s.holedepth, numberOr0(st, 5));
+        s.xs.push_back(numberOr0(st, 9));
+        s.ys.push_back(numberOr0(st, 10));
+        s.depths.push_back(numberOr0(st, 6));
         view.rows.push_back(std::move(row));
     }
     // Time order; surveys of one time stay in point-number order.
@@ -361,19 +371,19 @@ std::vector<QStringList> rawReadings(Database& db, const SettingsFile& settings,
         where = QStringLiteral("sensorno in (") + marks.join(u',') + QStringLiteral(") and ");
     }
     params << period.start << period.before;
-    Statement st(db);
+    RowReader st(db);
     st.run(QStringLiteral("select sensorno,meatime,holelong,deep,Xmm,Ymm from mb where ") + where +
                QStringLiteral("meatime>=? and meatime<? order by sensorno,meatime,deep"),
            params);
     const QHash<QString, QString> holes = settings.sectionMapFolded(kHoleNamesSection);
     std::vector<QStringList> out;
     while (st.next()) {
-        const QString sensorno = cellText(st.value(0));
+        const QString sensorno = cellTextOf(st, 0);
         QStringList row;
         row.reserve(7);
         row << holes.value(Text::foldKey(sensorno)) << sensorno;
         for (int c = 1; c < 6; ++c)
-            row << cellText(st.value(c));
+            row << cellTextOf(st, c);
         out.push_back(std::move(row));
     }
     return out;

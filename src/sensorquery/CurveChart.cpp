@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 #include "common/RoundEven.h"
 #include "store/StoreTime.h"
+#include "ui/DotStamp.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -17,9 +18,6 @@ constexpr qint64 kSecondsPerDay = 86400;
 constexpr qint64 kHalfDay = kSecondsPerDay / 2;
 
 const QString kNoData = QStringLiteral("没有任何数据！");
-// Pixels around a dot's centre that its drawing may touch.
-constexpr int kDotMargin = 3;
-
 // White pixels between the last time label and the axis word "日期".
 constexpr int kAxisWordGap = 3;
 
@@ -326,15 +324,7 @@ void drawCurve(QPainter& p, const ChartData& d, const CurveChart::Geometry& g, c
         p.drawPolyline(points);
     // Every dot of a curve is the same few pixels in one colour: drawn once and copied, and
     // only once at each point (thousands of readings share the points of a narrow chart).
-    // Ellipses are drawn without smoothing, so a copy moved by whole pixels is exact.
-    QImage sprite(2 * kDotMargin + 1, 2 * kDotMargin + 1, QImage::Format_ARGB32_Premultiplied);
-    sprite.fill(Qt::transparent);
-    {
-        QPainter sp(&sprite);
-        sp.setPen(QPen(colour, 1));
-        sp.setBrush(colour);
-        dot(sp, QPoint(kDotMargin, kDotMargin));
-    }
+    const DotStamp stamp(colour);
     const QRect image(0, 0, g.width, g.height);
     std::vector<bool> dotted(size_t(g.width) * size_t(std::max(g.height, 0)), false);
     for (const QPoint& pt : points) {
@@ -345,7 +335,7 @@ void drawCurve(QPainter& p, const ChartData& d, const CurveChart::Geometry& g, c
                 continue;
             seen = true;
         }
-        p.drawImage(pt.x() - kDotMargin, pt.y() - kDotMargin, sprite);
+        stamp.draw(p, pt);
     }
     p.setBrush(Qt::NoBrush);
 }

@@ -4,6 +4,7 @@
 #include "common/Text.h"
 #include "sensorquery/CurveChart.h"
 #include "store/Database.h"
+#include "store/RowReader.h"
 #include "store/Statement.h"
 #include "store/StoreTime.h"
 #include "store/Values.h"
@@ -149,27 +150,27 @@ std::vector<Reading> listReadings(Database& db, const QStringList& numbers, cons
     // In the order of the (sensorno, meatime) index, which costs no sorting; the order by
     // sensorname comes after, and only when the kind names are not in order already (one
     // sensor's readings nearly always share one).
-    Statement st(db);
-    st.prepare(QStringLiteral("select rowid,sensorno,meatime,sensortype,sensorname,data1,unit1,"
-                              "data2,unit2,temper from mc where meatime>? and meatime<? and "
-                              "sensorno in (%1) order by sensorno,meatime")
-                   .arg(placeholders(numbers.size())));
     QVariantList params{period.after, period.before};
     for (const QString& number : numbers)
         params << number;
-    st.exec(params);
+    RowReader st(db);
+    st.run(QStringLiteral("select rowid,sensorno,meatime,sensortype,sensorname,data1,unit1,"
+                          "data2,unit2,temper from mc where meatime>? and meatime<? and "
+                          "sensorno in (%1) order by sensorno,meatime")
+               .arg(placeholders(numbers.size())),
+           params);
     while (st.next()) {
         Reading r;
-        r.rowId = st.value(0).toLongLong();
-        r.sensorno = text(st, 1);
-        r.meatime = text(st, 2);
-        r.sensortype = text(st, 3);
-        r.sensorname = text(st, 4);
-        r.data1 = text(st, 5);
-        r.unit1 = text(st, 6);
-        r.data2 = text(st, 7);
-        r.unit2 = text(st, 8);
-        r.temper = text(st, 9);
+        r.rowId = st.integer(0);
+        r.sensorno = st.text(1);
+        r.meatime = st.text(2);
+        r.sensortype = st.text(3);
+        r.sensorname = st.text(4);
+        r.data1 = st.text(5);
+        r.unit1 = st.text(6);
+        r.data2 = st.text(7);
+        r.unit2 = st.text(8);
+        r.temper = st.text(9);
         out.push_back(std::move(r));
     }
     const auto byKindName = [](const Reading& a, const Reading& b) {
@@ -207,15 +208,15 @@ Curve curveReadings(Database& db, const QString& number, Quantity q, const Perio
     // functions isnumeric() and isdate(); asking the statement as well would read and test
     // every value twice.
     const QString column = columnOf(q);
-    Statement st(db);
+    RowReader st(db);
     st.run(QStringLiteral("select meatime,%1 from mc where meatime>? and meatime<? and "
                           "sensorno=? order by meatime")
                .arg(column),
            {period.after, period.before, number});
     Curve c;
     while (st.next()) {
-        const std::optional<qint64> t = ChartTime::fromText(st.value(0).toString());
-        const std::optional<double> v = NumericValue(st.value(1));
+        const std::optional<qint64> t = ChartTime::fromText(st.text(0));
+        const std::optional<double> v = st.numeric(1);
         // A reading beyond float range would make the scale infinite and put every
         // other curve on the axis.
         if (!t || !v || !std::isfinite(float(*v)))
