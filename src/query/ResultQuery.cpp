@@ -97,16 +97,21 @@ Period periodOf(const QDate& first, const QDate& last) {
 }
 
 void usePrivateWorkingTable(Database& db) {
-    // The working copy lives in memory: it is refilled by every query and never kept.
-    db.ExecSQL1(QStringLiteral("pragma temp_store=memory"));
+    // The working copy lives in memory: it is refilled by every query and never kept. A
+    // server keeps its temporary tables its own way.
+    if (!db.isServer())
+        db.ExecSQL1(QStringLiteral("pragma temp_store=memory"));
     // Unqualified names look in the connection's temporary schema first.
     db.ExecSQL1(QStringLiteral(
         "create temp table if not exists temp (holename TEXT COLLATE NOCASE, number0 TEXT "
         "COLLATE NOCASE, time0 TEXT, number180 TEXT COLLATE NOCASE, time180 TEXT, holedepth REAL, "
         "depth REAL, subx REAL, suby REAL, addx REAL, addy REAL, sumx REAL, sumy REAL)"));
     // The grid reads temp in this order after every fill: kept by the index, not sorted anew.
-    db.ExecSQL1(QStringLiteral("create index if not exists temp.temp_grid_order on temp "
-                               "(holename,number0,time0,depth)"));
+    // A server puts an index beside its table and takes no schema in the index's name.
+    db.ExecSQL1(db.isServer() ? QStringLiteral("create index if not exists temp_grid_order on "
+                                               "temp (holename,number0,time0,depth)")
+                              : QStringLiteral("create index if not exists temp.temp_grid_order "
+                                               "on temp (holename,number0,time0,depth)"));
 }
 
 int fillResults(Database& db, const QString& hole, const Period& period) {
