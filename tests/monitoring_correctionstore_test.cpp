@@ -69,6 +69,8 @@ private slots:
     }
 
     void tableHasItsColumnsAndIndexes() {
+        if (TestSupport::onServer())
+            QSKIP("reads SQLite's own table description");
         db->OpenSQL1("select name from pragma_table_info('corrections') order by cid");
         QStringList columns;
         for (; !db->eof(); db->next())

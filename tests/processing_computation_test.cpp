@@ -273,6 +273,8 @@ private slots:
 
     // A failing pair after good ones: the ones before it are stored and counted.
     void failingPairCountsTheStoredOnes() {
+        if (TestSupport::onServer())
+            QSKIP("the failure is made with an SQLite trigger");
         for (double d : {0.5, 1.0}) {
             addReading(*db, "A", kT0, 2, d, 10, 0);
             addReading(*db, "B", kT180, 2, d, 4, 0);

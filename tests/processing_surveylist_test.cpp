@@ -175,6 +175,8 @@ private slots:
     // numbers in either letter case, foreign flags) are grouped as by one grouping statement
     // over the readings, which the list once was.
     void listAgreesWithTheGroupingStatement() {
+        if (TestSupport::onServer())
+            QSKIP("texts among numbers exist only in SQLite's typeless columns");
         const auto add = [&](const QVariant& no, const QString& time, const QVariant& hole,
                              const QVariant& deep, const QVariant& flag = {}) {
             db->ExecSQL1("insert into mb(sensorno,meatime,holelong,deep,Xmm,Ymm,flag) "

@@ -783,6 +783,8 @@ private slots:
     // A file that cannot be opened when the window opens (locked, damaged) is said in
     // Chinese; the window opens, and queries once the file can be read.
     void opensWhenTheFileCannotBeRead() {
+        if (TestSupport::onServer())
+            QSKIP("a server has no file to take away");
         threeSurveys();
         db.reset();
         const QString path = dir->file("data.db");

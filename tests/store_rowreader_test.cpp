@@ -35,6 +35,8 @@ private slots:
         QTest::newRow("not a number") << QVariant(QString("abc"));
     }
     void cellsReadAsStatementReadsThem() {
+        if (TestSupport::onServer())
+            QSKIP("cells of every storage class exist only in SQLite's typeless columns");
         QFETCH(QVariant, stored);
         db_.ExecSQL1(QStringLiteral("insert into md(holename,depth) values(?,?)"),
                      {stored, stored});
@@ -96,6 +98,8 @@ private slots:
 
     // A finished reader holds no read lock: another connection can write.
     void finishReleasesTheFile() {
+        if (TestSupport::onServer())
+            QSKIP("a server has no file to release");
         db_.ExecSQL1(QStringLiteral("insert into md(holename) values('a'),('b')"));
         RowReader rows(db_);
         rows.run(QStringLiteral("select holename from md"));

@@ -32,7 +32,7 @@ public:
             QStringLiteral("select number0,time0,number180,time180,holename from md where rowid=("
                            "select min(r) from (select min(rowid) as r from md where number0=? and "
                            "time0=? union all select min(rowid) from md where number180=? and "
-                           "time180=?))"),
+                           "time180=?) f)"),
             {number, time, number, time});
         QString remark;
         if (st_.next()) {

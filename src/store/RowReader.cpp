@@ -153,7 +153,9 @@ void RowReader::run(const QString& sql, const QVariantList& params) {
         return;
     }
     query_ = std::make_unique<QSqlQuery>(db_.handle());
-    query_->setForwardOnly(true);
+    // A server's forward-only rows are streamed and lost as soon as another statement runs on
+    // the connection, which the windows' nested loops do; there the rows come whole.
+    query_->setForwardOnly(!db_.isServer());
     if (!query_->prepare(sql)) {
         const QString error = StoreSqlite::errorText(query_->lastError());
         finish();
