@@ -11,6 +11,7 @@
 #include "monitoring/MonitoringReport.h"
 #include "monitoring/PictureView.h"
 #include "store/StoreTime.h"
+#include "ui/ChartSave.h"
 #include "ui/DesktopOpener.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorReport.h"
@@ -31,7 +32,6 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -51,7 +51,6 @@ const QString kCaptionNotice = QStringLiteral("提示");
 const QString kChangeZero = QStringLiteral("更改零值");
 const QString kConfirmZero = QStringLiteral("确定");
 const QString kChartFolder = QStringLiteral("曲线图");
-const QString kPrinterMissing = QStringLiteral("没有可供使用的打印机");
 using Monitoring::kCompanyKey;
 using Monitoring::kProjectKey;
 using Monitoring::kReportSection;
@@ -716,24 +715,7 @@ void MonitoringWindow::onSaveChart() {
 void MonitoringWindow::onPrintChart() {
     if (!haveData())
         return;
-    try {
-        QPrinter printer(QPrinter::HighResolution);
-        if (!Dialogs::get().printerSetup(printer))
-            return;
-        QPainter painter;
-        if (!printer.isValid() || !painter.begin(&printer)) {
-            Dialogs::get().info(kPrinterMissing, kCaptionNotice);
-            return;
-        }
-        // The upper half of one page, with margins of a twelfth of the page.
-        const int pw = printer.width(), ph = printer.height();
-        const QRect target(QPoint(pw / 12, ph / 12), QPoint(pw - pw / 12 - 1, ph / 2 - 1));
-        painter.drawImage(target, currentChart());
-        if (!painter.end())
-            Dialogs::get().info(kPrinterMissing, kCaptionNotice);
-    } catch (const std::exception&) {
-        Dialogs::get().info(kPrinterMissing, kCaptionNotice);
-    }
+    ChartSave::print(currentChart());
 }
 
 void MonitoringWindow::onExport() {

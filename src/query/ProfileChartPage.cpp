@@ -8,14 +8,12 @@
 #include <QHash>
 #include <QLabel>
 #include <QPainter>
-#include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
-const QString kNoPrinter = QStringLiteral("没有可供使用的打印机");
 const QString kCaptionNotice = QStringLiteral("提示");
 } // namespace
 
@@ -174,22 +172,5 @@ void ProfileChartPage::saveTo(const QString& startFolder) {
 }
 
 void ProfileChartPage::print() {
-    try {
-        QPrinter printer(QPrinter::HighResolution);
-        if (!Dialogs::get().printerSetup(printer))
-            return;
-        QPainter painter;
-        if (!printer.isValid() || !painter.begin(&printer)) {
-            Dialogs::get().info(kNoPrinter, kCaptionNotice);
-            return;
-        }
-        // The upper half of one page, with margins of a twelfth of the page.
-        const int pw = printer.width(), ph = printer.height();
-        const QRect target(QPoint(pw / 12, ph / 12), QPoint(pw - pw / 12 - 1, ph / 2 - 1));
-        painter.drawImage(target, picture());
-        if (!painter.end())
-            Dialogs::get().info(kNoPrinter, kCaptionNotice);
-    } catch (const std::exception&) {
-        Dialogs::get().info(kNoPrinter, kCaptionNotice);
-    }
+    ChartSave::print(picture());
 }

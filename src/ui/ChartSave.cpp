@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
+#include <QPrinter>
 
 namespace ChartSave {
 
@@ -42,6 +44,28 @@ bool save(const QImage& picture, const QString& startFolder, const QString& succ
     }
     Dialogs::get().info(successText, successCaption);
     return true;
+}
+
+void print(const QImage& picture) {
+    const QString noPrinter = QStringLiteral("没有可供使用的打印机");
+    const QString caption = QStringLiteral("提示");
+    try {
+        QPrinter printer(QPrinter::HighResolution);
+        if (!Dialogs::get().printerSetup(printer))
+            return;
+        QPainter painter;
+        if (!printer.isValid() || !painter.begin(&printer)) {
+            Dialogs::get().info(noPrinter, caption);
+            return;
+        }
+        const int pw = printer.width(), ph = printer.height();
+        const QRect target(QPoint(pw / 12, ph / 12), QPoint(pw - pw / 12 - 1, ph / 2 - 1));
+        painter.drawImage(target, picture);
+        if (!painter.end())
+            Dialogs::get().info(noPrinter, caption);
+    } catch (const std::exception&) {
+        Dialogs::get().info(noPrinter, caption);
+    }
 }
 
 } // namespace ChartSave

@@ -24,4 +24,9 @@ QString bmpName(const QString& chosen);
 bool save(const QImage& picture, const QString& startFolder, const QString& successText,
           const QString& successCaption);
 
+// Prints the picture stretched into the upper half of one page (margins of a twelfth of the
+// page) on the printer chosen in the printer dialog. Without a usable printer it says
+// "没有可供使用的打印机"; a cancelled dialog prints nothing and says nothing.
+void print(const QImage& picture);
+
 } // namespace ChartSave
