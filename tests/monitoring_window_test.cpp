@@ -169,8 +169,10 @@ private slots:
         QTest::addColumn<QString>("hole");
         QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("message");
-        QTest::newRow("start equals end") << "K1"
-                                          << "2020-03-01 00:00:00"
+        // A period is whole days with the end day included: one day is a period, a day
+        // before the start is not.
+        QTest::newRow("end before start") << "K1"
+                                          << "2020-02-29 00:00:00"
                                           << "开始时间不能大于或等于结束时间！";
         QTest::newRow("no hole") << " "
                                  << "2020-03-31 00:00:00"

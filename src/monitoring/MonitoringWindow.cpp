@@ -3,13 +3,13 @@
 #include "common/Clock.h"
 #include "common/SettingsFile.h"
 #include "common/Text.h"
-#include "monitoring/BoreholeCatalog.h"
 #include "monitoring/CorrectedSeries.h"
 #include "monitoring/CorrectionStore.h"
 #include "monitoring/CorrectionsWindow.h"
 #include "monitoring/MonitoringExport.h"
 #include "monitoring/MonitoringReport.h"
 #include "monitoring/PictureView.h"
+#include "store/ResultCatalog.h"
 #include "store/StoreTime.h"
 #include "ui/ChartSave.h"
 #include "ui/DesktopOpener.h"
@@ -371,13 +371,14 @@ void MonitoringWindow::showEvent(QShowEvent* event) {
 void MonitoringWindow::firstShow() {
     {
         const QSignalBlocker quiet(holeBox_);
-        holeBox_->addItems(holeNames(db_));
+        holeBox_->addItems(ResultCatalog::holeNames(db_));
         holeBox_->setCurrentIndex(-1);
         holeBox_->setEditText(QString());
     }
-    if (const auto s = spanOf(db_, QString())) {
-        setPicker(startPicker_, roundToDay(s->first));
-        setPicker(endPicker_, roundToDay(s->last));
+    // From the first survey's day to the last survey's day, as the result query window.
+    if (const auto s = ResultCatalog::span(db_)) {
+        setPicker(startPicker_, s->first.date().startOfDay(Qt::UTC));
+        setPicker(endPicker_, s->last.date().startOfDay(Qt::UTC));
     }
     if (initialHole_) {
         holeBox_->setEditText(*initialHole_);
@@ -401,9 +402,9 @@ void MonitoringWindow::onHoleChanged(const QString& text) {
             zeroTimeBox_->setEditText(parts[1]);
         }
         showLevels();
-        if (const auto s = spanOf(db_, hole)) {
-            setPicker(startPicker_, roundToDay(s->first.addDays(-1)));
-            setPicker(endPicker_, roundToDay(s->last));
+        if (const auto s = ResultCatalog::span(db_, hole)) {
+            setPicker(startPicker_, s->first.date().startOfDay(Qt::UTC));
+            setPicker(endPicker_, s->last.date().startOfDay(Qt::UTC));
         }
     });
 }
@@ -455,8 +456,8 @@ void MonitoringWindow::onZeroDateChanged() {
 
 void MonitoringWindow::listZeroTimes(bool keepTyped) {
     ErrorReport::guarded([&] {
-        const QStringList times =
-            surveyTimesOfDay(db_, Text::trimmed(holeBox_->currentText()), zeroDatePicker_->date());
+        const QStringList times = ResultCatalog::surveyTimesOfDay(
+            db_, Text::trimmed(holeBox_->currentText()), zeroDatePicker_->date());
         const QSignalBlocker quiet(zeroTimeBox_);
         // The remembered time stays as written; another day offers its first survey.
         const QString typed = keepTyped ? zeroTimeBox_->currentText() : QString();
@@ -502,7 +503,8 @@ void MonitoringWindow::onSaveLevels() {
 // ---------------------------------------------------------------- query and display
 
 void MonitoringWindow::onQuery() {
-    if (startPicker_->dateTime() >= endPicker_->dateTime()) {
+    // A period is whole days, the end day included, as in the result query window.
+    if (startPicker_->date() > endPicker_->date()) {
         Dialogs::get().error(QStringLiteral("开始时间不能大于或等于结束时间！"), kCaptionError);
         return;
     }
@@ -510,8 +512,8 @@ void MonitoringWindow::onQuery() {
         Dialogs::get().info(QStringLiteral("请选择一个测孔!"), kCaptionInfo);
         return;
     }
-    const Period period{StoreTime::format(startPicker_->dateTime()),
-                        StoreTime::format(endPicker_->dateTime())};
+    const Period period{StoreTime::format(startPicker_->date().startOfDay(Qt::UTC)),
+                        StoreTime::format(QDateTime(endPicker_->date(), QTime(23, 59, 59)))};
     ErrorReport::guarded([&] { runQuery(Text::trimmed(holeBox_->currentText()), period); });
 }
 

@@ -11,6 +11,7 @@
 // a period of whole days is "time0>=? and time0<?" from the first day's midnight to the
 // midnight after the last day.
 #include "query/ProfileChart.h"
+#include "store/ResultCatalog.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -33,16 +34,11 @@ inline const QString kHoleNamesSection = QStringLiteral("测孔名称");
 // form (7, -3.25; NumberText::shortest), a text as it is.
 QString cellText(const QVariant& value);
 
-// The borehole names of md, in the order the database returns them.
-QStringList holeNames(Database& db);
-
-// Earliest and latest time0 as date-times (no time zone); nullopt when there are none.
-// An empty hole spans every borehole.
-struct Span {
-    QDateTime first;
-    QDateTime last;
-};
-std::optional<Span> span(Database& db, const QString& hole = QString());
+// The borehole names, span and a day's survey times of md.
+using ResultCatalog::holeNames;
+using ResultCatalog::span;
+using ResultCatalog::Span;
+using ResultCatalog::surveyTimesOfDay;
 
 // A period in stored form: from start (included) to before (excluded).
 struct Period {
@@ -102,10 +98,6 @@ struct SurveyRow {
 std::vector<SurveyRow> surveyRows(Database& db, const QString& number0, const QString& time0);
 // A value as the chart reads it: a value that does not read as a number counts as 0.
 float chartValue(const QVariant& v);
-
-// The times of day ("hh:mm:ss") of the hole's surveys within the day, after its midnight and
-// before the next one, in time order.
-QStringList surveyTimesOfDay(Database& db, const QString& hole, const QDate& day);
 
 // The stored zero survey of a hole: the date and the time of day as written, or nullopt when
 // the setting has fewer than two parts.
