@@ -11,6 +11,8 @@
 #include "query/ResultQueryWindow.h"
 #include "sensorquery/SensorQueryWindow.h"
 #include "store/Database.h"
+#include "store/Postgres.h"
+#include "storesettings/StoreSettingsWindow.h"
 #include "ui/DesktopOpener.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorReport.h"
@@ -47,6 +49,31 @@ const QString kInclinometer = QStringLiteral("综合测斜仪");
 const QString kInclinometerData = QStringLiteral("测斜数据");
 const QString kSlidingProbe = QStringLiteral("滑动综合探头");
 const QString kRuler = QStringLiteral("埋入式水平尺");
+
+// Why the main connection could not be opened, at start (retry false) or when a step
+// tried again. A server is named and the cause put in the user's words; the database
+// layer's own text follows on the last line either way.
+QString notOpenText(const Database& db, bool retry) {
+    if (db.isServer()) {
+        const QString cause =
+            StorePostgres::describeFailure(db.errorText(), db.config().serverText());
+        return (retry ? QStringLiteral("再次连接服务器没有成功，这一步没有完成；"
+                                       "下载的数据仍在表格中。") +
+                            u'\n' + cause
+                      : cause + u'\n' +
+                            QStringLiteral("下载的数据可以显示，但暂时不能保存；"
+                                           "保存或查询时会再次尝试连接服务器。")) +
+               u'\n' + db.errorText();
+    }
+    const QString file = QDir::toNativeSeparators(db.location());
+    return (retry ? QStringLiteral("再次尝试打开数据库文件 %1 没有成功，这一步没有完成；"
+                                   "下载的数据仍在表格中。")
+                        .arg(file)
+                  : QStringLiteral("不能打开数据库文件 %1 。下载的数据可以显示，但暂时不能保存；"
+                                   "保存或查询时会再次尝试打开。")
+                        .arg(file)) +
+           u'\n' + db.errorText();
+}
 
 QComboBox* makeBox(QWidget* parent, int width, bool editable, const QStringList& items) {
     auto* box = new QComboBox(parent);
@@ -135,11 +162,7 @@ void MainWindow::initialise() {
     // Without a database the download still works; saving and the queries report
     // their own failures, so the error is shown once here and start goes on.
     if (!db_->open(programFolder_))
-        ErrorReport::show(
-            QStringLiteral("不能打开数据库文件 %1 。下载的数据可以显示，但暂时不能保存；"
-                           "保存或查询时会再次尝试打开。")
-                .arg(QDir::toNativeSeparators(db_->location())) +
-            '\n' + db_->errorText());
+        ErrorReport::show(notOpenText(*db_, false));
 
     const Decode::GridLayout& startLayout = Decode::startupGridLayout();
     downloadGrid->setLayout(startLayout.titles, startLayout.widths);
@@ -256,15 +279,30 @@ bool MainWindow::ensureDatabase() {
     // A file that was locked, a folder not yet writable or a full disk may have been
     // put right since the last try.
     if (db_->open(programFolder_)) {
-        downloadNote->setText(QStringLiteral("数据库文件已重新打开：%1")
-                                  .arg(QDir::toNativeSeparators(db_->location())));
+        downloadNote->setText(db_->isServer()
+                                  ? QStringLiteral("已重新连接：%1").arg(db_->location())
+                                  : QStringLiteral("数据库文件已重新打开：%1")
+                                        .arg(QDir::toNativeSeparators(db_->location())));
         return true;
     }
-    ErrorReport::show(QStringLiteral("再次尝试打开数据库文件 %1 没有成功，这一步没有完成；"
-                                     "下载的数据仍在表格中。")
-                          .arg(QDir::toNativeSeparators(db_->location())) +
-                      '\n' + db_->errorText());
+    ErrorReport::show(notOpenText(*db_, true));
     return false;
+}
+
+void MainWindow::onStoreSettings() {
+    StoreSettingsWindow window(*settings_, programFolder_, this);
+    if (window.exec() != QDialog::Accepted)
+        return;
+    // Saved settings are the store from now on, for this connection too: a user who just
+    // chose a server expects the next save to go there, and hears at once if it cannot.
+    db_->close();
+    if (!db_->open(programFolder_)) {
+        ErrorReport::show(notOpenText(*db_, false));
+        return;
+    }
+    downloadNote->setText(
+        QStringLiteral("现在使用的数据库：%1")
+            .arg(db_->isServer() ? db_->location() : QDir::toNativeSeparators(db_->location())));
 }
 
 void MainWindow::onSave() {
@@ -398,6 +436,7 @@ void MainWindow::buildMenuAndToolBar() {
     QMenu* sys = menuBar()->addMenu(QStringLiteral("【系统设置】"));
     sensorNamesAction = action(QStringLiteral("传感器名称设置"), sys);
     boreholesAction = action(QStringLiteral("测孔设置"), sys);
+    storeSettingsAction = action(QStringLiteral("数据库设置"), sys);
     QMenu* box = menuBar()->addMenu(QStringLiteral("【记录盒操作】"));
     readClockAction = action(QStringLiteral("读仪器时间"), box);
     box->addSeparator();
@@ -419,6 +458,7 @@ void MainWindow::buildMenuAndToolBar() {
                                                       {monitoringAction, "N_monitor"},
                                                       {sensorNamesAction, "N_othername"},
                                                       {boreholesAction, "N_holdset"},
+                                                      {storeSettingsAction, "N_database"},
                                                       {readClockAction, "N_Rtime"},
                                                       {setClockAction, "N9"},
                                                       {clearBoxAction, "N_clear"},
@@ -439,6 +479,7 @@ void MainWindow::buildMenuAndToolBar() {
     connect(sensorQueryAction, &QAction::triggered, this, &MainWindow::onSensorQuery);
     connect(sensorNamesAction, &QAction::triggered, this, &MainWindow::onSensorNames);
     connect(boreholesAction, &QAction::triggered, this, &MainWindow::onBoreholes);
+    connect(storeSettingsAction, &QAction::triggered, this, &MainWindow::onStoreSettings);
     connect(readClockAction, &QAction::triggered, this, &MainWindow::onReadBoxClock);
     connect(setClockAction, &QAction::triggered, this, &MainWindow::onSetBoxClock);
     connect(clearBoxAction, &QAction::triggered, this, &MainWindow::onClearBox);

@@ -51,6 +51,7 @@ private slots:
     void onSensorQuery();
     void onSensorNames();
     void onBoreholes();
+    void onStoreSettings();
     void onDownload();
     void startDownload(Exchange::Kind kind);
     void onReadBoxClock();
@@ -87,6 +88,7 @@ private:
     QAction* monitoringAction = nullptr;
     QAction* sensorNamesAction = nullptr;
     QAction* boreholesAction = nullptr;
+    QAction* storeSettingsAction = nullptr;
     QAction* readClockAction = nullptr;
     QAction* setClockAction = nullptr;
     QAction* clearBoxAction = nullptr;

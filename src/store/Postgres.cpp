@@ -213,7 +213,10 @@ ConnectFailure classify(const QString& message) {
         return ConnectFailure::NoDatabase;
     if (has("role \"") && has("does not exist"))
         return ConnectFailure::NoRole;
-    if (has("permission denied") || has("no pg_hba.conf entry") || has("must be owner"))
+    // Without rights on the schema the tables cannot be seen, so the first connection
+    // finds none and is refused creating them.
+    if (has("permission denied") || has("no pg_hba.conf entry") || has("must be owner") ||
+        has("no schema has been selected"))
         return ConnectFailure::NoRights;
     if (has("could not connect") || has("Connection refused") || has("could not translate") ||
         has("timeout expired") || has("No route to host") || has("No such file or directory") ||
@@ -245,6 +248,10 @@ QString describe(ConnectFailure failure, const QString& serverText) {
         break;
     }
     return QStringLiteral("连接%1没有成功。").arg(serverText);
+}
+
+QString describeFailure(const QString& message, const QString& serverText) {
+    return describe(classify(message), serverText);
 }
 
 QString sqlState(const QSqlError& error) {

@@ -44,6 +44,8 @@ enum class ConnectFailure {
 ConnectFailure classify(const QString& message);
 // The failure in the user's words (Chinese), naming the server.
 QString describe(ConnectFailure failure, const QString& serverText);
+// describe(classify(message), serverText).
+QString describeFailure(const QString& message, const QString& serverText);
 
 // SQLSTATE of a failed statement ("42501"), empty when none.
 QString sqlState(const QSqlError& error);
