@@ -39,6 +39,7 @@ class StoreSettingsProbeTest : public QObject {
     QTemporaryDir silentSocketDir_;
     Database admin_;
     QMap<QString, StoreConfig> configs_;
+    bool passwordChecked_ = false;
 
     StoreConfig server(const QString& database, const QString& user) const {
         StoreConfig c = admin_.config();
@@ -76,6 +77,10 @@ private slots:
         const QString empty = TestSupport::serverDatabaseOf(emptyDir_.path());
         const QString noUsage = TestSupport::serverDatabaseOf(noUsageDir_.path());
 
+        admin_.OpenSQL1("select count(*) from pg_hba_file_rules where ? = any(user_name) and "
+                        "auth_method = 'scram-sha-256'",
+                        {kPasswordRole});
+        passwordChecked_ = admin_.field(0).toInt() > 0;
         createRole("probe_plain");
         createRole("probe_reader");
         createRole(kPasswordRole, QStringLiteral("password '%1'").arg(kPassword));
@@ -141,6 +146,9 @@ private slots:
         if (!password.isEmpty())
             qputenv("PGPASSWORD", password.toUtf8());
         const StoreConfig c = configs_.value(config);
+        if (c.user == kPasswordRole && !passwordChecked_)
+            QFAIL("the cluster lets store_password in without a password: start it with "
+                  "scripts/pg-cluster");
         const ConnectionProbe::Verdict v = ConnectionProbe(mainDir_.path()).run(c);
         QCOMPARE(v.text, expected.arg(c.serverText()));
         QCOMPARE(v.usable, usable);

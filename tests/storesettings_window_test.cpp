@@ -67,22 +67,35 @@ void fill(QWidget& w, const QString& kind, const QString& host, int port, const 
     sslBox->setCurrentIndex(sslBox->findText(ssl));
 }
 
+// What a user does in the window to switch the kind of store, the rest as it was.
+std::function<void(QWidget&)> chooseAndSave(const QString& kind) {
+    return [kind](QWidget& window) {
+        auto* box = part<QComboBox>(window, "kindBox");
+        box->setCurrentIndex(box->findText(kind));
+        part<QPushButton>(window, "saveButton")->click();
+    };
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Shown)
 
 class StoreSettingsWindowTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestSupport::ProgramDir> dir;
-    std::unique_ptr<ScriptedDialogs> dialogs;
+    // A fresh program folder and dialog script for each test.
+    struct Fixture {
+        TestSupport::ProgramDir dir;
+        ScriptedDialogs dialogs;
+    };
+    std::unique_ptr<Fixture> fx;
     // A folder where no server has its socket.
     QTemporaryDir silent;
 
     QString stored(const QString& key) const {
-        return SettingsFile(dir->file(kIni)).readString(kSection, key);
+        return SettingsFile(fx->dir.file(kIni)).readString(kSection, key);
     }
     void writeServerSettings(const QString& host, const QString& database) {
-        SettingsFile s(dir->file(kIni));
+        SettingsFile s(fx->dir.file(kIni));
         QVERIFY(s.writeString(kSection, "类型", "PostgreSQL"));
         QVERIFY(s.writeString(kSection, "主机", host));
         QVERIFY(s.writeString(kSection, "数据库名", database));
@@ -104,14 +117,8 @@ class StoreSettingsWindowTest : public QObject {
     }
 
 private slots:
-    void init() {
-        dir = std::make_unique<TestSupport::ProgramDir>();
-        dialogs = std::make_unique<ScriptedDialogs>();
-    }
-    void cleanup() {
-        dialogs.reset();
-        dir.reset();
-    }
+    void init() { fx = std::make_unique<Fixture>(); }
+    void cleanup() { fx.reset(); }
 
     void showsTheSettings_data() {
         QTest::addColumn<QStringList>("lines"); // of the section; none: no file
@@ -129,10 +136,10 @@ private slots:
     void showsTheSettings() {
         QFETCH(QStringList, lines);
         QFETCH(Shown, shown);
-        SettingsFile settings(dir->file(kIni));
+        SettingsFile settings(fx->dir.file(kIni));
         for (const QString& l : lines)
             QVERIFY(settings.writeString(kSection, l.section('=', 0, 0), l.section('=', 1)));
-        StoreSettingsWindow w(settings, dir->path());
+        StoreSettingsWindow w(settings, fx->dir.path());
         QCOMPARE(shownIn(w), shown);
         // The server's boxes follow the kind both ways.
         auto* kindBox = part<QComboBox>(w, "kindBox");
@@ -145,13 +152,13 @@ private slots:
     }
 
     void saveWritesTheSection() {
-        SettingsFile settings(dir->file(kIni));
-        StoreSettingsWindow w(settings, dir->path());
+        SettingsFile settings(fx->dir.file(kIni));
+        StoreSettingsWindow w(settings, fx->dir.path());
         w.show();
         fill(w, "PostgreSQL", " db.site ", 6543, "monitor", "field", "require");
         part<QPushButton>(w, "saveButton")->click();
         QCOMPARE(w.result(), int(QDialog::Accepted));
-        QVERIFY(dialogs->calls.isEmpty());
+        QVERIFY(fx->dialogs.calls.isEmpty());
         QCOMPARE(settings.readSection(kSection),
                  (QStringList{"类型=PostgreSQL", "主机=db.site", "端口=6543", "数据库名=monitor",
                               "用户=field", "加密=require"}));
@@ -162,17 +169,17 @@ private slots:
 
     void unwritableSettingsKeepTheWindow() {
         // The settings file's folder is a plain file: nothing can be written there.
-        QFile blocker(dir->file("blocker"));
+        QFile blocker(fx->dir.file("blocker"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        SettingsFile settings(dir->file("blocker/" + kIni));
-        StoreSettingsWindow w(settings, dir->path());
+        SettingsFile settings(fx->dir.file("blocker/" + kIni));
+        StoreSettingsWindow w(settings, fx->dir.path());
         w.show();
         fill(w, "PostgreSQL", "db.site", 5432, "monitor", "field", "prefer");
         part<QPushButton>(w, "saveButton")->click();
-        QCOMPARE(dialogs->calls.size(), 1);
-        QCOMPARE(dialogs->last().caption, QString("错误提示"));
-        QCOMPARE(dialogs->last().text, settings.lastError());
+        QCOMPARE(fx->dialogs.calls.size(), 1);
+        QCOMPARE(fx->dialogs.last().caption, QString("错误提示"));
+        QCOMPARE(fx->dialogs.last().text, settings.lastError());
         QVERIFY(w.isVisible());
         QCOMPARE(w.result(), int(QDialog::Rejected));
         QCOMPARE(shownIn(w).host, QString("db.site"));
@@ -197,20 +204,20 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, firstLine);
         QFETCH(bool, detail);
-        SettingsFile settings(dir->file(kIni));
-        StoreSettingsWindow w(settings, dir->path());
+        SettingsFile settings(fx->dir.file(kIni));
+        StoreSettingsWindow w(settings, fx->dir.path());
         w.show();
         fill(w, server ? "PostgreSQL" : "SQLite", silent.path(), 5432, "monitor", "", "prefer");
         part<QPushButton>(w, "testButton")->click();
-        QCOMPARE(dialogs->calls.size(), 1);
-        QCOMPARE(dialogs->last().caption, caption);
-        const QStringList lines = dialogs->last().text.split('\n');
+        QCOMPARE(fx->dialogs.calls.size(), 1);
+        QCOMPARE(fx->dialogs.last().caption, caption);
+        const QStringList lines = fx->dialogs.last().text.split('\n');
         QCOMPARE(lines.first(), QString(firstLine)
-                                    .replace("%1", QDir::toNativeSeparators(dir->path()))
+                                    .replace("%1", QDir::toNativeSeparators(fx->dir.path()))
                                     .replace("%2", silent.path()));
         QCOMPARE(lines.size() > 1, detail);
         QVERIFY(w.isVisible());
-        QVERIFY(!QFile::exists(dir->file(kIni)));
+        QVERIFY(!QFile::exists(fx->dir.file(kIni)));
     }
 
     // The program starts with a server that is not there: the message names the server and
@@ -224,20 +231,20 @@ private slots:
                                              "monitor：主机或端口不可达，请检查服务器是否开启、"
                                              "主机名和端口是否正确。")
                                   .arg(silent.path());
-        MainWindow w(dir->path());
+        MainWindow w(fx->dir.path());
         w.show();
-        QCOMPARE(dialogs->calls.size(), 1);
-        QStringList lines = dialogs->last().text.split('\n');
+        QCOMPARE(fx->dialogs.calls.size(), 1);
+        QStringList lines = fx->dialogs.last().text.split('\n');
         QCOMPARE(lines.value(0), cause);
         QCOMPARE(lines.value(1),
                  QString("下载的数据可以显示，但暂时不能保存；保存或查询时会再次尝试连接服务器。"));
         QVERIFY(!lines.value(2).isEmpty()); // libpq's own words
         QVERIFY(!w.database().isOpen());
-        QVERIFY(!QFile::exists(dir->file("data.db")));
+        QVERIFY(!QFile::exists(fx->dir.file("data.db")));
 
         w.findChild<QAction*>("N_save")->trigger();
-        QCOMPARE(dialogs->calls.size(), 2);
-        lines = dialogs->last().text.split('\n');
+        QCOMPARE(fx->dialogs.calls.size(), 2);
+        lines = fx->dialogs.last().text.split('\n');
         QCOMPARE(lines.value(0),
                  QString("再次连接服务器没有成功，这一步没有完成；下载的数据仍在表格中。"));
         QCOMPARE(lines.value(1), cause);
@@ -251,28 +258,18 @@ private slots:
             if (a->text() == "【系统设置】")
                 menu = a->menu();
         QVERIFY(menu && menu->actions().contains(entry));
-        whileModal([&] { entry->trigger(); },
-                   [](QWidget& window) {
-                       auto* kind = part<QComboBox>(window, "kindBox");
-                       kind->setCurrentIndex(kind->findText("SQLite"));
-                       part<QPushButton>(window, "saveButton")->click();
-                   });
-        QCOMPARE(dialogs->calls.size(), 2);
+        whileModal([&] { entry->trigger(); }, chooseAndSave("SQLite"));
+        QCOMPARE(fx->dialogs.calls.size(), 2);
         QVERIFY(w.database().isOpen());
         QVERIFY(!w.database().isServer());
-        QVERIFY(QFile::exists(dir->file("data.db")));
+        QVERIFY(QFile::exists(fx->dir.file("data.db")));
         QCOMPARE(stored("类型"), QString("SQLite"));
         QCOMPARE(stored("主机"), silent.path());
 
         // And to the server again: said at once, not at the next save.
-        whileModal([&] { entry->trigger(); },
-                   [](QWidget& window) {
-                       auto* kind = part<QComboBox>(window, "kindBox");
-                       kind->setCurrentIndex(kind->findText("PostgreSQL"));
-                       part<QPushButton>(window, "saveButton")->click();
-                   });
-        QCOMPARE(dialogs->calls.size(), 3);
-        QCOMPARE(dialogs->last().text.split('\n').value(0), cause);
+        whileModal([&] { entry->trigger(); }, chooseAndSave("PostgreSQL"));
+        QCOMPARE(fx->dialogs.calls.size(), 3);
+        QCOMPARE(fx->dialogs.last().text.split('\n').value(0), cause);
         QVERIFY(!w.database().isOpen());
     }
 
@@ -280,7 +277,7 @@ private slots:
     void cancelKeepsTheStore() {
         if (TestSupport::onServer())
             QSKIP("the test server takes every folder's store on this pass");
-        MainWindow w(dir->path());
+        MainWindow w(fx->dir.path());
         w.show();
         QVERIFY(w.database().isOpen());
         const QString connection = w.database().connectionName();
@@ -289,7 +286,7 @@ private slots:
                        fill(window, "PostgreSQL", silent.path(), 5432, "monitor", "", "prefer");
                        part<QPushButton>(window, "cancelButton")->click();
                    });
-        QVERIFY(dialogs->calls.isEmpty());
+        QVERIFY(fx->dialogs.calls.isEmpty());
         QCOMPARE(stored("类型"), QString());
         QCOMPARE(w.database().connectionName(), connection);
     }
