@@ -123,6 +123,50 @@ private slots:
         QVERIFY(dialogs->calls.isEmpty());
     }
 
+    // Opened without a borehole, the period runs from the first survey's day to the last
+    // survey's day, whatever their times of day, and the query holds both; choosing a hole
+    // gives the days of its own surveys. K3's surveys enclose those of K1 and K2.
+    void defaultPeriodHoldsTheFirstAndLastSurvey_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("afternoon first, morning last") << "2020-03-02 15:00:00"
+                                                       << "2020-03-20 09:00:00";
+        QTest::newRow("morning first, afternoon last") << "2020-03-02 09:00:00"
+                                                       << "2020-03-20 16:30:00";
+        QTest::newRow("at midnight, just before midnight") << "2020-03-02 00:00:00"
+                                                           << "2020-03-20 23:59:59";
+    }
+    void defaultPeriodHoldsTheFirstAndLastSurvey() {
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        survey(first, {0.5}, {1}, {1}, "K3");
+        survey(last, {0.5}, {2}, {2}, "K3");
+        auto w = std::make_unique<MonitoringWindow>(dir->path(), *settings);
+        w->show();
+        const auto period = [&] {
+            return std::pair(child<QDateTimeEdit>(*w, "startPicker")->date(),
+                             child<QDateTimeEdit>(*w, "endPicker")->date());
+        };
+        QCOMPARE(period(), std::pair(QDate(2020, 3, 2), QDate(2020, 3, 20)));
+        QCOMPARE(child<QComboBox>(*w, "holeBox")->currentText(), QString());
+
+        child<QComboBox>(*w, "holeBox")->setEditText("K3");
+        QCOMPARE(period(), std::pair(QDate(2020, 3, 2), QDate(2020, 3, 20)));
+        click(*w, "queryButton");
+        QCOMPARE(grid(*w)->gridRowCount(), 3);
+        // A time shows its seconds only when they are not zero.
+        QVERIFY(grid(*w)->cell(1, 1).startsWith(first.left(16)));
+        QVERIFY(grid(*w)->cell(1, 2).startsWith(last.left(16)));
+
+        // K1's last survey is in the morning of its last day.
+        child<QComboBox>(*w, "holeBox")->setEditText("K1");
+        QCOMPARE(period(), std::pair(QDate(2020, 3, 10), QDate(2020, 3, 12)));
+        click(*w, "queryButton");
+        QCOMPARE(grid(*w)->gridRowCount(), 4);
+        QCOMPARE(grid(*w)->cell(1, 3), QString("2020-03-12 09:00"));
+        QVERIFY(dialogs->calls.isEmpty());
+    }
+
     void inputChecks_data() {
         QTest::addColumn<QString>("hole");
         QTest::addColumn<QString>("end");
