@@ -3,11 +3,11 @@
 // shows and saves it.
 #include "common/Clock.h"
 #include "common/SettingsFile.h"
-#include "sensorquery/ChartView.h"
 #include "sensorquery/CurveChart.h"
 #include "sensorquery/SensorQueryWindow.h"
 #include "store/Database.h"
 #include "support/WindowFixture.h"
+#include "ui/ChartPictureView.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -87,8 +87,8 @@ template <class T> T* part(const QObject& w, const char* name) {
         qFatal("no control %s", name);
     return p;
 }
-ChartView* chartView(const QObject& w) {
-    return part<ChartView>(w, "Image1");
+ChartPictureView* chartView(const QObject& w) {
+    return part<ChartPictureView>(w, "Image1");
 }
 void click(const QObject& w, const char* button) {
     part<QAbstractButton>(w, button)->click();
@@ -122,7 +122,7 @@ class SensorQueryChartTest : public QObject, TestSupport::WindowFixture<> {
     static QImage picture(const SensorQueryWindow& w) { return chartView(w)->picture(); }
     // The mouse over the chart, as the platform reports it.
     static void moveMouse(const SensorQueryWindow& w, QPoint pos) {
-        ChartView* view = chartView(w);
+        ChartPictureView* view = chartView(w);
         QMouseEvent event(QEvent::MouseMove, pos, view->mapToGlobal(pos), Qt::NoButton,
                           Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(view, &event);

@@ -13,7 +13,8 @@ ChartPictureView::ChartPictureView(QWidget* parent) : QWidget(parent) {
 
 void ChartPictureView::setPicture(const QImage& image) {
     picture_ = image;
-    setMinimumSize(image.size());
+    if (growsToPicture_)
+        setMinimumSize(image.size());
     update();
 }
 
@@ -32,4 +33,9 @@ void ChartPictureView::leaveEvent(QEvent* event) {
     // Off the picture: a position outside every panel hides the read-out.
     emit pointerMoved(QPoint(-1, -1));
     QWidget::leaveEvent(event);
+}
+
+void ChartPictureView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    emit resized();
 }
