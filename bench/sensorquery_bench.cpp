@@ -13,12 +13,12 @@
 // under a name that carries kFixtureVersion (raise it when the data changes). Nothing here
 // writes to a fixture.
 #include "common/SettingsFile.h"
-#include "sensorquery/ChartView.h"
 #include "sensorquery/SensorQueryWindow.h"
 #include "store/Database.h"
 #include "store/Statement.h"
 #include "store/Transaction.h"
 #include "support/ScriptedDialogs.h"
+#include "ui/ChartPictureView.h"
 #include "ui/StringGrid.h"
 
 #include <QAction>
@@ -183,7 +183,7 @@ void BM_DrawNineSensors(benchmark::State& state) {
     if (points != size_t(kShownSensors) * kShownReadings)
         state.SkipWithError("the chart does not hold the nine sensors' readings");
     state.counters["points"] = double(points);
-    state.counters["width"] = w->findChild<ChartView*>("Image1")->picture().width();
+    state.counters["width"] = w->findChild<ChartPictureView*>("Image1")->picture().width();
 }
 
 // The grid toggle: the same chart drawn again from its data, without querying.

@@ -4,7 +4,7 @@
 #include "store/Database.h"
 #include "store/Statement.h"
 #include "support/MainWindowUi.h"
-#include "support/TestSupport.h"
+#include "support/WindowFixture.h"
 #include "ui/ErrorReport.h"
 #include "ui/SheetExport.h"
 
@@ -66,15 +66,8 @@ Entries numbered(const QString& prefix, int n) {
 }
 } // namespace
 
-class SensorNameTest : public QObject {
+class SensorNameTest : public QObject, TestSupport::WindowFixture<> {
     Q_OBJECT
-    QTemporaryDir tmp;
-    QString python;
-    QStringList opened;
-    std::unique_ptr<TestSupport::ProgramDir> dir;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<Database> db;
-    std::unique_ptr<SettingsFile> settings;
 
     std::unique_ptr<AliasWindow> open(int mode) {
         auto w = std::make_unique<AliasWindow>(mode == 1 ? AliasWindow::Mode::SensorNames
@@ -105,36 +98,14 @@ class SensorNameTest : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(tmp.isValid());
-        // Exports go to the documents folder; keep them inside this test's folder.
-        qputenv("HOME", QFile::encodeName(tmp.path()));
+        QVERIFY(startSession(QDateTime(QDate(2026, 12, 12), QTime(15, 30, 5))));
+        // Exports go to the documents folder, which is then under the session's home.
         qunsetenv("XDG_CONFIG_HOME");
-        Clock::install([] { return QDateTime(QDate(2026, 12, 12), QTime(15, 30, 5)); });
-        Spreadsheet::installOpener([this](const QString& path) {
-            opened << path;
-            return true;
-        });
-        python = TestSupport::pythonWithOpenpyxl();
-        QVERIFY2(!python.isEmpty(), "python3 with openpyxl (package python3-openpyxl) is needed");
+        QVERIFY2(!python().isEmpty(), "python3 with openpyxl (package python3-openpyxl) is needed");
     }
-    void cleanupTestCase() {
-        Spreadsheet::installOpener({});
-        Clock::install({});
-    }
-    void init() {
-        opened.clear();
-        dir = std::make_unique<TestSupport::ProgramDir>();
-        dialogs = std::make_unique<ScriptedDialogs>();
-        db = std::make_unique<Database>();
-        QVERIFY2(db->open(dir->path()), qPrintable(db->errorText()));
-        settings = std::make_unique<SettingsFile>(dir->file("系统配置.ini"));
-    }
-    void cleanup() {
-        settings.reset();
-        db.reset();
-        dialogs.reset();
-        dir.reset();
-    }
+    void cleanupTestCase() { endSession(); }
+    void init() { QVERIFY(openProgramFolder()); }
+    void cleanup() { closeProgramFolder(); }
 
     void layout_data() {
         QTest::addColumn<int>("mode");
@@ -435,7 +406,7 @@ private slots:
         QCOMPARE(opened.size(), 1);
         QVERIFY(dialogs->calls.isEmpty());
         QJsonObject book;
-        QVERIFY(TestSupport::readXlsx(python, opened.first(), book));
+        QVERIFY(TestSupport::readXlsx(python(), opened.first(), book));
         const QJsonObject cells = book["cells"].toObject();
         auto value = [&](const QString& ref) { return cells[ref].toObject()["value"].toVariant(); };
         auto format = [&](const QString& ref) {

@@ -9,7 +9,8 @@
 #include "monitoring/WarningLevels.h"
 #include "store/Database.h"
 #include "support/MdFixture.h"
-#include "support/TestSupport.h"
+#include "support/PdfDialogs.h"
+#include "support/WindowFixture.h"
 #include "ui/SheetExport.h"
 #include "ui/StringGrid.h"
 
@@ -33,24 +34,10 @@
 using namespace Monitoring;
 
 namespace {
-const QString kIni = QStringLiteral("系统配置.ini");
-
 QDateTime at(const QString& text) {
     const QDateTime dt = QDateTime::fromString(text, "yyyy-MM-dd HH:mm:ss");
     return QDateTime(dt.date(), dt.time(), Qt::UTC);
 }
-
-// Printer dialogs that choose a PDF file (the printer Qt offers without any installed).
-class PdfDialogs : public ScriptedDialogs {
-public:
-    QString pdfPath;
-    bool printerSetup(QPrinter& printer) override {
-        ScriptedDialogs::printerSetup(printer);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdfPath);
-        return true;
-    }
-};
 
 QString pdfText(const QString& path) {
     QProcess p;
@@ -61,16 +48,8 @@ QString pdfText(const QString& path) {
 }
 } // namespace
 
-class MonitoringWindowTest : public QObject {
+class MonitoringWindowTest : public QObject, TestSupport::WindowFixture<PdfDialogs> {
     Q_OBJECT
-    QTemporaryDir exports;
-    QString python;
-    QStringList opened;
-    bool openerWorks = true;
-    std::unique_ptr<TestSupport::ProgramDir> dir;
-    std::unique_ptr<Database> db;
-    std::unique_ptr<SettingsFile> settings;
-    std::unique_ptr<PdfDialogs> dialogs;
 
     void survey(const QString& time0, const std::vector<double>& depths,
                 const std::vector<double>& subx, const std::vector<double>& suby,
@@ -115,34 +94,13 @@ class MonitoringWindowTest : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(exports.isValid());
-        qputenv("HOME", QFile::encodeName(exports.path()));
-        Clock::install([] { return QDateTime(QDate(2021, 6, 15), QTime(10, 30)); });
-        Spreadsheet::installOpener([this](const QString& path) {
-            opened << path;
-            return openerWorks;
-        });
-        python = TestSupport::pythonWithOpenpyxl();
-    }
-    void cleanupTestCase() {
-        Spreadsheet::installOpener({});
-        Clock::install({});
-    }
+    void initTestCase() { QVERIFY(startSession(QDateTime(QDate(2021, 6, 15), QTime(10, 30)))); }
+    void cleanupTestCase() { endSession(); }
     void init() {
-        dir = std::make_unique<TestSupport::ProgramDir>();
-        db = std::make_unique<Database>();
-        QVERIFY(db->open(dir->path()));
-        settings = std::make_unique<SettingsFile>(dir->file(kIni));
-        dialogs = std::make_unique<PdfDialogs>();
-        opened.clear();
-        openerWorks = true;
+        QVERIFY(openProgramFolder());
         threeSurveys();
     }
-    void cleanup() {
-        dialogs.reset();
-        db.reset();
-    }
+    void cleanup() { closeProgramFolder(); }
 
     void openedOnABoreholeQueriesItWhenShown() {
         auto w = openOnK1();
@@ -162,6 +120,50 @@ private slots:
         for (int i = 0; i < child<QComboBox>(*w, "holeBox")->count(); ++i)
             holes << child<QComboBox>(*w, "holeBox")->itemText(i);
         QCOMPARE(holes, QStringList({"K1", "K2"}));
+        QVERIFY(dialogs->calls.isEmpty());
+    }
+
+    // Opened without a borehole, the period runs from the first survey's day to the last
+    // survey's day, whatever their times of day, and the query holds both; choosing a hole
+    // gives the days of its own surveys. K3's surveys enclose those of K1 and K2.
+    void defaultPeriodHoldsTheFirstAndLastSurvey_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("afternoon first, morning last") << "2020-03-02 15:00:00"
+                                                       << "2020-03-20 09:00:00";
+        QTest::newRow("morning first, afternoon last") << "2020-03-02 09:00:00"
+                                                       << "2020-03-20 16:30:00";
+        QTest::newRow("at midnight, just before midnight") << "2020-03-02 00:00:00"
+                                                           << "2020-03-20 23:59:59";
+    }
+    void defaultPeriodHoldsTheFirstAndLastSurvey() {
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        survey(first, {0.5}, {1}, {1}, "K3");
+        survey(last, {0.5}, {2}, {2}, "K3");
+        auto w = std::make_unique<MonitoringWindow>(dir->path(), *settings);
+        w->show();
+        const auto period = [&] {
+            return std::pair(child<QDateTimeEdit>(*w, "startPicker")->date(),
+                             child<QDateTimeEdit>(*w, "endPicker")->date());
+        };
+        QCOMPARE(period(), std::pair(QDate(2020, 3, 2), QDate(2020, 3, 20)));
+        QCOMPARE(child<QComboBox>(*w, "holeBox")->currentText(), QString());
+
+        child<QComboBox>(*w, "holeBox")->setEditText("K3");
+        QCOMPARE(period(), std::pair(QDate(2020, 3, 2), QDate(2020, 3, 20)));
+        click(*w, "queryButton");
+        QCOMPARE(grid(*w)->gridRowCount(), 3);
+        // A time shows its seconds only when they are not zero.
+        QVERIFY(grid(*w)->cell(1, 1).startsWith(first.left(16)));
+        QVERIFY(grid(*w)->cell(1, 2).startsWith(last.left(16)));
+
+        // K1's last survey is in the morning of its last day.
+        child<QComboBox>(*w, "holeBox")->setEditText("K1");
+        QCOMPARE(period(), std::pair(QDate(2020, 3, 10), QDate(2020, 3, 12)));
+        click(*w, "queryButton");
+        QCOMPARE(grid(*w)->gridRowCount(), 4);
+        QCOMPARE(grid(*w)->cell(1, 3), QString("2020-03-12 09:00"));
         QVERIFY(dialogs->calls.isEmpty());
     }
 
@@ -377,13 +379,13 @@ private slots:
     }
 
     void workbookReadBack() {
-        if (python.isEmpty())
+        if (python().isEmpty())
             QSKIP("python3 with openpyxl is not installed");
         auto w = openOnK1();
         click(*w, "exportButton");
         QCOMPARE(opened.size(), 1);
         QJsonObject book;
-        QVERIFY(TestSupport::readXlsx(python, opened[0], book));
+        QVERIFY(TestSupport::readXlsx(python(), opened[0], book));
         const QJsonObject cells = book["cells"].toObject();
         const auto cell = [&](const QString& ref) {
             return cells[ref].toObject()["value"].toVariant().toString();

@@ -9,7 +9,7 @@
 #include "store/Database.h"
 #include "store/Transaction.h"
 #include "support/SurveyFixture.h"
-#include "support/TestSupport.h"
+#include "support/WindowFixture.h"
 #include "ui/ErrorReport.h"
 #include "ui/StringGrid.h"
 
@@ -29,7 +29,6 @@
 using SurveyFixture::addReading;
 
 namespace {
-const QString kIni = QStringLiteral("系统配置.ini");
 const QString kError = QStringLiteral("错误提示");
 // Surveys of the partner check: rows 1, 2, 3 and 5 alike, row 4 abnormal, row 6 deeper. The
 // third survey's time has seconds, which every step carries along.
@@ -37,12 +36,8 @@ const QStringList kTimes = {"2021-06-12 08:00:00", "2021-06-12 09:00:00", "2021-
                             "2021-06-12 11:00:00", "2021-06-12 12:00:00", "2021-06-12 13:00:00"};
 } // namespace
 
-class ProcessingWindowTest : public QObject {
+class ProcessingWindowTest : public QObject, TestSupport::WindowFixture<> {
     Q_OBJECT
-    std::unique_ptr<TestSupport::ProgramDir> dir;
-    std::unique_ptr<Database> db;
-    std::unique_ptr<SettingsFile> settings;
-    std::unique_ptr<ScriptedDialogs> dialogs;
 
     std::unique_ptr<ProcessingWindow> open() {
         auto w = std::make_unique<ProcessingWindow>(dir->path(), *settings);
@@ -103,23 +98,10 @@ class ProcessingWindowTest : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        Clock::install([] { return QDateTime(QDate(2021, 7, 15), QTime(10, 30)); });
-    }
-    void cleanupTestCase() { Clock::install({}); }
-    void init() {
-        dir = std::make_unique<TestSupport::ProgramDir>();
-        db = std::make_unique<Database>();
-        QVERIFY(db->open(dir->path()));
-        settings = std::make_unique<SettingsFile>(dir->file(kIni));
-        dialogs = std::make_unique<ScriptedDialogs>();
-    }
-    void cleanup() {
-        dialogs.reset();
-        settings.reset();
-        db.reset();
-        dir.reset();
-    }
+    void initTestCase() { QVERIFY(startSession(QDateTime(QDate(2021, 7, 15), QTime(10, 30)))); }
+    void cleanupTestCase() { endSession(); }
+    void init() { QVERIFY(openProgramFolder()); }
+    void cleanup() { closeProgramFolder(); }
 
     void opensWithEmptyListAndDefaultPeriod() {
         auto w = open();

@@ -9,7 +9,8 @@
 #include "query/SurveyColors.h"
 #include "store/Database.h"
 #include "support/MdFixture.h"
-#include "support/TestSupport.h"
+#include "support/PdfDialogs.h"
+#include "support/WindowFixture.h"
 #include "ui/ErrorReport.h"
 #include "ui/SheetExport.h"
 #include "ui/StringGrid.h"
@@ -33,35 +34,14 @@
 #include <memory>
 
 namespace {
-const QString kIni = QStringLiteral("系统配置.ini");
-
 QDateTime at(const QString& text) {
     const QDateTime dt = QDateTime::fromString(text, "yyyy-MM-dd HH:mm:ss");
     return QDateTime(dt.date(), dt.time(), Qt::UTC);
 }
-
-// Printer dialogs that choose a PDF file (the printer Qt offers without any installed).
-class PdfDialogs : public ScriptedDialogs {
-public:
-    QString pdfPath;
-    bool printerSetup(QPrinter& printer) override {
-        ScriptedDialogs::printerSetup(printer);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdfPath);
-        return true;
-    }
-};
 } // namespace
 
-class QueryWindowTest : public QObject {
+class QueryWindowTest : public QObject, TestSupport::WindowFixture<> {
     Q_OBJECT
-    QTemporaryDir exports;
-    QString python;
-    QStringList opened;
-    std::unique_ptr<TestSupport::ProgramDir> dir;
-    std::unique_ptr<Database> db;
-    std::unique_ptr<SettingsFile> settings;
-    std::unique_ptr<ScriptedDialogs> dialogs;
 
     void survey(const QString& number0, const QString& time0, const std::vector<double>& depths,
                 const std::vector<double>& subx, const std::vector<double>& suby,
@@ -141,35 +121,10 @@ class QueryWindowTest : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(exports.isValid());
-        qputenv("TMPDIR", QFile::encodeName(exports.path()));
-        qputenv("HOME", QFile::encodeName(exports.path()));
-        Clock::install([] { return QDateTime(QDate(2021, 6, 15), QTime(10, 30)); });
-        Spreadsheet::installOpener([this](const QString& path) {
-            opened << path;
-            return true;
-        });
-        python = TestSupport::pythonWithOpenpyxl();
-    }
-    void cleanupTestCase() {
-        Spreadsheet::installOpener({});
-        Clock::install({});
-    }
-    void init() {
-        dir = std::make_unique<TestSupport::ProgramDir>();
-        db = std::make_unique<Database>();
-        QVERIFY(db->open(dir->path()));
-        settings = std::make_unique<SettingsFile>(dir->file(kIni));
-        dialogs = std::make_unique<ScriptedDialogs>();
-        opened.clear();
-    }
-    void cleanup() {
-        dialogs.reset();
-        settings.reset();
-        db.reset();
-        dir.reset();
-    }
+    void initTestCase() { QVERIFY(startSession(QDateTime(QDate(2021, 6, 15), QTime(10, 30)))); }
+    void cleanupTestCase() { endSession(); }
+    void init() { QVERIFY(openProgramFolder()); }
+    void cleanup() { closeProgramFolder(); }
 
     void opensOnAnEmptyDatabase() {
         auto w = open();
@@ -577,7 +532,7 @@ private slots:
     }
 
     void exportOfFortyResultRows() {
-        if (python.isEmpty())
+        if (python().isEmpty())
             QSKIP("python3 with openpyxl (package python3-openpyxl) is needed");
         for (int s = 0; s < 4; ++s) {
             std::vector<double> depths, values;
@@ -593,7 +548,7 @@ private slots:
         trigger(*w, "tb_xexcel");
         QCOMPARE(opened.size(), 1);
         QJsonObject book;
-        QVERIFY(TestSupport::readXlsx(python, opened[0], book));
+        QVERIFY(TestSupport::readXlsx(python(), opened[0], book));
         const QJsonObject cells = book["cells"].toObject();
         const auto cell = [&](const QString& ref) { return cells[ref].toObject(); };
         QCOMPARE(book["maxRow"].toInt(), 42);

@@ -3,11 +3,11 @@
 // shows and saves it.
 #include "common/Clock.h"
 #include "common/SettingsFile.h"
-#include "sensorquery/ChartView.h"
 #include "sensorquery/CurveChart.h"
 #include "sensorquery/SensorQueryWindow.h"
 #include "store/Database.h"
-#include "support/TestSupport.h"
+#include "support/WindowFixture.h"
+#include "ui/ChartPictureView.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -87,8 +87,8 @@ template <class T> T* part(const QObject& w, const char* name) {
         qFatal("no control %s", name);
     return p;
 }
-ChartView* chartView(const QObject& w) {
-    return part<ChartView>(w, "Image1");
+ChartPictureView* chartView(const QObject& w) {
+    return part<ChartPictureView>(w, "Image1");
 }
 void click(const QObject& w, const char* button) {
     part<QAbstractButton>(w, button)->click();
@@ -101,12 +101,8 @@ void trigger(const QObject& w, const char* action) {
 }
 } // namespace
 
-class SensorQueryChartTest : public QObject {
+class SensorQueryChartTest : public QObject, TestSupport::WindowFixture<> {
     Q_OBJECT
-    std::unique_ptr<TestSupport::ProgramDir> dir;
-    std::unique_ptr<Database> db;
-    std::unique_ptr<SettingsFile> settings;
-    std::unique_ptr<ScriptedDialogs> dialogs;
 
     void add(const QString& no, const QString& time, const QString& data1, const QString& data2,
              const QString& temper = "20.0") {
@@ -126,31 +122,20 @@ class SensorQueryChartTest : public QObject {
     static QImage picture(const SensorQueryWindow& w) { return chartView(w)->picture(); }
     // The mouse over the chart, as the platform reports it.
     static void moveMouse(const SensorQueryWindow& w, QPoint pos) {
-        ChartView* view = chartView(w);
+        ChartPictureView* view = chartView(w);
         QMouseEvent event(QEvent::MouseMove, pos, view->mapToGlobal(pos), Qt::NoButton,
                           Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(view, &event);
     }
 
 private slots:
-    void initTestCase() {
-        Clock::install([] { return QDateTime(QDate(2021, 6, 15), QTime(10, 30)); });
-    }
-    void cleanupTestCase() { Clock::install({}); }
+    void initTestCase() { QVERIFY(startSession(QDateTime(QDate(2021, 6, 15), QTime(10, 30)))); }
+    void cleanupTestCase() { endSession(); }
     void init() {
-        dir = std::make_unique<TestSupport::ProgramDir>();
-        db = std::make_unique<Database>();
-        QVERIFY(db->open(dir->path()));
-        settings = std::make_unique<SettingsFile>(dir->file("系统配置.ini"));
-        dialogs = std::make_unique<ScriptedDialogs>();
+        QVERIFY(openProgramFolder());
         SensorQueryWindow::runState() = {};
     }
-    void cleanup() {
-        dialogs.reset();
-        settings.reset();
-        db.reset();
-        dir.reset();
-    }
+    void cleanup() { closeProgramFolder(); }
 
     // ------------------------------------------------------------ the drawing
 

@@ -5,7 +5,7 @@
 #include "sensorquery/SensorQuery.h"
 #include "sensorquery/SensorQueryWindow.h"
 #include "store/Database.h"
-#include "support/TestSupport.h"
+#include "support/WindowFixture.h"
 #include "ui/SheetExport.h"
 #include "ui/StringGrid.h"
 
@@ -25,7 +25,6 @@
 #include <memory>
 
 namespace {
-const QString kIni = QStringLiteral("系统配置.ini");
 const QString kNames = QStringLiteral("传感器名称");
 
 QDateTime at(const QString& text) {
@@ -57,15 +56,8 @@ void trigger(const QObject& w, const char* action) {
 }
 } // namespace
 
-class SensorQueryWindowTest : public QObject {
+class SensorQueryWindowTest : public QObject, TestSupport::WindowFixture<> {
     Q_OBJECT
-    QTemporaryDir exports;
-    QString python;
-    QStringList opened;
-    std::unique_ptr<TestSupport::ProgramDir> dir;
-    std::unique_ptr<Database> db;
-    std::unique_ptr<SettingsFile> settings;
-    std::unique_ptr<ScriptedDialogs> dialogs;
 
     void add(const QString& no, const QString& time, const QString& data1 = "1.0",
              const QString& unit1 = "mm", const QString& data2 = "2.0",
@@ -106,35 +98,13 @@ class SensorQueryWindowTest : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(exports.isValid());
-        qputenv("TMPDIR", QFile::encodeName(exports.path()));
-        Clock::install([] { return QDateTime(QDate(2021, 6, 15), QTime(10, 30)); });
-        Spreadsheet::installOpener([this](const QString& path) {
-            opened << path;
-            return true;
-        });
-        python = TestSupport::pythonWithOpenpyxl();
-    }
-    void cleanupTestCase() {
-        Spreadsheet::installOpener({});
-        Clock::install({});
-    }
+    void initTestCase() { QVERIFY(startSession(QDateTime(QDate(2021, 6, 15), QTime(10, 30)))); }
+    void cleanupTestCase() { endSession(); }
     void init() {
-        dir = std::make_unique<TestSupport::ProgramDir>();
-        db = std::make_unique<Database>();
-        QVERIFY(db->open(dir->path()));
-        settings = std::make_unique<SettingsFile>(dir->file(kIni));
-        dialogs = std::make_unique<ScriptedDialogs>();
+        QVERIFY(openProgramFolder());
         SensorQueryWindow::runState() = {};
-        opened.clear();
     }
-    void cleanup() {
-        dialogs.reset();
-        settings.reset();
-        db.reset();
-        dir.reset();
-    }
+    void cleanup() { closeProgramFolder(); }
 
     void checkListShowsNamesInNumberOrder() {
         add("3002", "2021-01-01 08:00:00");
@@ -222,14 +192,14 @@ private slots:
         QCOMPARE(w->chartData().series[1].values.size(), size_t(2));
         QCOMPARE(w->chartData().title, QString("3001,3002传感器数据2曲线图"));
 
-        if (python.isEmpty())
+        if (python().isEmpty())
             return; // the workbook cannot be read back here
         w->setTicked(0, false);
         click(*w, "BitData");
         trigger(*w, "tb_excel");
         QCOMPARE(opened.size(), 1);
         QJsonObject book;
-        QVERIFY(TestSupport::readXlsx(python, opened[0], book));
+        QVERIFY(TestSupport::readXlsx(python(), opened[0], book));
         const QJsonObject cells = book["cells"].toObject();
         auto value = [&](const QString& ref) { return cells[ref].toObject()["value"].toVariant(); };
         QCOMPARE(value("B2").toString(), QString("桩A"));
@@ -575,7 +545,7 @@ private slots:
     }
 
     void exportWritesTrimmedTextsWithNumbersAsText() {
-        if (python.isEmpty())
+        if (python().isEmpty())
             QSKIP("python3 with openpyxl is needed to read the workbook back");
         add("0012", "2021-05-01 08:00:00", " 12.5 ");
         add("0012", "2021-05-02 08:00:00", "13.5");
@@ -586,7 +556,7 @@ private slots:
         QCOMPARE(opened.size(), 1);
         QVERIFY(dialogs->calls.isEmpty());
         QJsonObject book;
-        QVERIFY(TestSupport::readXlsx(python, opened[0], book));
+        QVERIFY(TestSupport::readXlsx(python(), opened[0], book));
         const QJsonObject cells = book["cells"].toObject();
         auto value = [&](const QString& ref) { return cells[ref].toObject()["value"].toVariant(); };
         auto format = [&](const QString& ref) {

@@ -80,6 +80,36 @@ private slots:
         QCOMPARE(rows.integer(0), 0);
     }
 
+    // A value bound by the reader is stored as a statement stores it, so that a time written
+    // by one is found by the other.
+    void valuesBindAsStatementBindsThem_data() {
+        QTest::addColumn<QVariant>("bound");
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("date-time") << QVariant(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)))
+                                   << QVariant(QString("2026-01-02 03:04:05"));
+        QTest::newRow("date") << QVariant(QDate(2026, 1, 2))
+                              << QVariant(QString("2026-01-02 00:00:00"));
+        QTest::newRow("invalid date-time") << QVariant(QDateTime()) << QVariant();
+        QTest::newRow("invalid date") << QVariant(QDate()) << QVariant();
+        QTest::newRow("null") << QVariant() << QVariant();
+        QTest::newRow("text") << QVariant(QString("2026-1-2 3:04")) << QVariant("2026-1-2 3:04");
+    }
+    void valuesBindAsStatementBindsThem() {
+        QFETCH(QVariant, bound);
+        QFETCH(QVariant, stored);
+        const QString insert = QStringLiteral("insert into md(holename,time0) values(?,?)");
+        RowReader(db_).execute(insert, {QStringLiteral("reader"), bound});
+        Statement(db_).run(insert, {QStringLiteral("statement"), bound});
+        Statement st(db_);
+        st.run(QStringLiteral("select holename,time0 from md order by holename"));
+        for (const char* by : {"reader", "statement"}) {
+            QVERIFY(st.next());
+            QCOMPARE(st.value(0).toString(), QString(by));
+            QCOMPARE(st.value(1).isNull(), stored.isNull());
+            QCOMPARE(st.value(1).toString(), stored.toString());
+        }
+    }
+
     void failuresThrow_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QVariantList>("params");

@@ -8,9 +8,9 @@
 #include "monitoring/CorrectionsWindow.h"
 #include "monitoring/MonitoringExport.h"
 #include "monitoring/MonitoringReport.h"
-#include "monitoring/PictureView.h"
 #include "store/ResultCatalog.h"
 #include "store/StoreTime.h"
+#include "ui/ChartPictureView.h"
 #include "ui/ChartSave.h"
 #include "ui/DesktopOpener.h"
 #include "ui/Dialogs.h"
@@ -298,7 +298,7 @@ void MonitoringWindow::buildPages() {
     side->addWidget(depthList_, 1);
     tl->addLayout(side);
     auto* timeScroll = new QScrollArea(timePage);
-    timeView_ = new PictureView;
+    timeView_ = new ChartPictureView;
     timeView_->setObjectName(QStringLiteral("timeChartView"));
     timeScroll->setWidget(timeView_);
     timeScroll->setWidgetResizable(true);
@@ -322,9 +322,9 @@ void MonitoringWindow::buildPages() {
     auto* profileScroll = new QScrollArea(profilePage);
     auto* pictures = new QWidget;
     auto* row = new QHBoxLayout(pictures);
-    profileView_ = new PictureView(pictures);
+    profileView_ = new ChartPictureView(pictures);
     profileView_->setObjectName(QStringLiteral("profileView"));
-    incrementView_ = new PictureView(pictures);
+    incrementView_ = new ChartPictureView(pictures);
     incrementView_->setObjectName(QStringLiteral("incrementView"));
     row->addWidget(profileView_);
     row->addWidget(incrementView_);
@@ -356,7 +356,7 @@ void MonitoringWindow::buildPages() {
     connect(quantityBox_, &QComboBox::currentIndexChanged, this, [this] { drawTimeChart(); });
     connect(depthList_, &QListWidget::itemChanged, this, [this] { drawTimeChart(); });
     connect(surveyList_, &QListWidget::itemChanged, this, [this] { drawProfiles(); });
-    connect(timeView_, &PictureView::pointerMoved, this, &MonitoringWindow::onTimePointer);
+    connect(timeView_, &ChartPictureView::pointerMoved, this, &MonitoringWindow::onTimePointer);
     connect(reportButton_, &QPushButton::clicked, this, &MonitoringWindow::onReport);
 }
 

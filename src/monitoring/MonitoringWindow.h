@@ -31,7 +31,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
-class PictureView;
+class ChartPictureView;
 class SettingsFile;
 class StringGrid;
 
@@ -135,15 +135,15 @@ private:
     StringGrid* grid_ = nullptr;
     QListWidget* depthList_ = nullptr;
     QComboBox* quantityBox_ = nullptr;
-    PictureView* timeView_ = nullptr;
+    ChartPictureView* timeView_ = nullptr;
     QLabel* readoutLabel_ = nullptr;
     QListWidget* surveyList_ = nullptr;
-    PictureView* profileView_ = nullptr;
-    PictureView* incrementView_ = nullptr;
+    ChartPictureView* profileView_ = nullptr;
+    ChartPictureView* incrementView_ = nullptr;
     QListWidget* checksumSurveyList_ = nullptr;
     QLineEdit* checksumLimitEdit_ = nullptr;
     QPushButton* saveChecksumLimitButton_ = nullptr;
-    PictureView* checksumView_ = nullptr;
+    ChartPictureView* checksumView_ = nullptr;
     StringGrid* checksumGrid_ = nullptr;
     QComboBox* biasSurveyBox_ = nullptr;
     QComboBox* biasAxisBox_ = nullptr;
@@ -153,7 +153,7 @@ private:
     QLabel* estimateLabel_ = nullptr;
     QLineEdit* correctionNoteEdit_ = nullptr;
     QPushButton* keepCorrectionButton_ = nullptr;
-    PictureView* biasView_ = nullptr;
+    ChartPictureView* biasView_ = nullptr;
     QLineEdit* projectEdit_ = nullptr;
     QLineEdit* companyEdit_ = nullptr;
     QPlainTextEdit* notesEdit_ = nullptr;

@@ -5,7 +5,7 @@
 #include "monitoring/CorrectionStore.h"
 #include "monitoring/CorrectionsWindow.h"
 #include "monitoring/MonitoringWindow.h"
-#include "monitoring/PictureView.h"
+#include "ui/ChartPictureView.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorReport.h"
 #include "ui/StringGrid.h"
@@ -69,7 +69,7 @@ void MonitoringWindow::buildChecksumPage() {
     saveChecksumLimitButton_->setObjectName(QStringLiteral("saveChecksumLimitButton"));
     side->addWidget(saveChecksumLimitButton_);
     row->addLayout(side);
-    checksumView_ = new PictureView;
+    checksumView_ = new ChartPictureView;
     checksumView_->setObjectName(QStringLiteral("checksumView"));
     checksumView_->setMinimumSize(kChecksumSize);
     auto* chart = scrolled(checksumView_, page);
@@ -126,7 +126,7 @@ void MonitoringWindow::buildBiasPage() {
     form->addRow(new QLabel(QStringLiteral("修正说明："), side), correctionNoteEdit_);
     form->addRow(QString(), keepCorrectionButton_);
     row->addWidget(side);
-    biasView_ = new PictureView;
+    biasView_ = new ChartPictureView;
     biasView_->setObjectName(QStringLiteral("biasView"));
     biasView_->setMinimumSize(kBiasSize);
     row->addWidget(scrolled(biasView_, page), 1);

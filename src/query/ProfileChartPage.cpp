@@ -1,6 +1,6 @@
 #include "query/ProfileChartPage.h"
 
-#include "query/ProfileChartView.h"
+#include "ui/ChartPictureView.h"
 #include "ui/ChartSave.h"
 #include "ui/Dialogs.h"
 
@@ -28,7 +28,7 @@ ProfileChartPage::ProfileChartPage(QWidget* parent) : QWidget(parent) {
     scroll_->setWidgetResizable(true);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view_ = new ProfileChartView(scroll_);
+    view_ = new ChartPictureView(scroll_);
     view_->setObjectName(QStringLiteral("Image1"));
     scroll_->setWidget(view_);
     v->addWidget(scroll_);
@@ -37,7 +37,7 @@ ProfileChartPage::ProfileChartPage(QWidget* parent) : QWidget(parent) {
     readout_->setStyleSheet(QStringLiteral("QLabel { color: red; background: transparent; }"));
     readout_->setAttribute(Qt::WA_TransparentForMouseEvents);
     readout_->hide();
-    connect(view_, &ProfileChartView::pointerMoved, this, &ProfileChartPage::onPointer);
+    connect(view_, &ChartPictureView::pointerMoved, this, &ProfileChartPage::onPointer);
 }
 
 void ProfileChartPage::fixGeometry(QSize pageSize) {

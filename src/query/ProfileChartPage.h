@@ -12,7 +12,7 @@
 class QCheckBox;
 class QLabel;
 class QScrollArea;
-class ProfileChartView;
+class ChartPictureView;
 
 class ProfileChartPage : public QWidget {
     Q_OBJECT
@@ -54,7 +54,7 @@ private:
     void onPointer(QPoint pos);
 
     QScrollArea* scroll_;
-    ProfileChartView* view_;
+    ChartPictureView* view_;
     QLabel* readout_;
     ProfileData chart_;
     QSize pictureSize_;

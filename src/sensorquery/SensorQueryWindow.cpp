@@ -3,11 +3,11 @@
 #include "common/Clock.h"
 #include "common/NaiveTime.h"
 #include "common/SettingsFile.h"
-#include "sensorquery/ChartView.h"
 #include "store/Database.h"
 #include "store/DbError.h"
 #include "store/StoreTime.h"
 #include "store/Transaction.h"
+#include "ui/ChartPictureView.h"
 #include "ui/ChartSave.h"
 #include "ui/DatePicker.h"
 #include "ui/Dialogs.h"
@@ -226,7 +226,8 @@ void SensorQueryWindow::buildPages() {
     {
         auto* v = new QVBoxLayout(chartPage_);
         v->setContentsMargins(0, 0, 0, 0);
-        chartView_ = named(new ChartView(chartPage_), "Image1");
+        chartView_ = named(new ChartPictureView(chartPage_), "Image1");
+        chartView_->setGrowsToPicture(false);
         v->addWidget(chartView_);
         QFont f = font();
         f.setPixelSize(CurveChart::kSmallFontPx);
@@ -241,8 +242,9 @@ void SensorQueryWindow::buildPages() {
     }
     pages_->addWidget(tablePage_);
     pages_->addWidget(chartPage_);
-    connect(chartView_, &ChartView::mouseMoved, this, &SensorQueryWindow::onChartMouseMove);
-    connect(chartView_, &ChartView::resized, this, [this] {
+    connect(chartView_, &ChartPictureView::pointerMoved, this,
+            &SensorQueryWindow::onChartMouseMove);
+    connect(chartView_, &ChartPictureView::resized, this, [this] {
         // The image fills the page: a new page size gets the chart drawn anew from its data.
         if (chartDrawn_)
             redrawChart();

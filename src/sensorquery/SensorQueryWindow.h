@@ -22,7 +22,7 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QToolBar;
-class ChartView;
+class ChartPictureView;
 class Database;
 class SettingsFile;
 class StringGrid;
@@ -136,7 +136,7 @@ private:
     QWidget* tablePage_ = nullptr;
     QWidget* chartPage_ = nullptr;
     StringGrid* readingsGrid_ = nullptr;
-    ChartView* chartView_ = nullptr;
+    ChartPictureView* chartView_ = nullptr;
     QLabel* readoutValue_ = nullptr;
     QLabel* readoutTime_ = nullptr;
 

@@ -7,7 +7,6 @@
 #include "store/StoreTime.h"
 #include "store/Values.h"
 
-#include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -15,54 +14,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-// The value bound for a parameter, as Statement binds it.
-QVariant toParam(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        return dt.isValid() ? QVariant(StoreTime::format(dt)) : QVariant();
-    }
-    case QMetaType::QDate: {
-        const QDate d = v.toDate();
-        return d.isValid() ? QVariant(StoreTime::format(d)) : QVariant();
-    }
-    default:
-        return v;
-    }
-}
-
-// Binds one value the way Qt's SQLite driver does.
-int bindOne(sqlite3_stmt* stmt, int index, const QVariant& value) {
-    const QVariant v = toParam(value);
-    if (v.isNull())
-        return sqlite3_bind_null(stmt, index);
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return sqlite3_bind_int64(stmt, index, v.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return sqlite3_bind_double(stmt, index, v.toDouble());
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = v.toByteArray();
-        return sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                   SQLITE_TRANSIENT);
-    }
-    default: {
-        const QByteArray utf8 = v.toString().toUtf8();
-        return sqlite3_bind_text64(stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()),
-                                   SQLITE_TRANSIENT, SQLITE_UTF8);
-    }
-    }
-}
 
 RowReader::Kind kindOf(const QVariant& v) {
     if (v.isNull())
@@ -84,6 +35,29 @@ RowReader::Kind kindOf(const QVariant& v) {
     default:
         return RowReader::Kind::Text;
     }
+}
+
+// Binds one value the way Qt's SQLite driver does.
+int bindOne(sqlite3_stmt* stmt, int index, const QVariant& value) {
+    const QVariant v = StoreTime::bound(value);
+    switch (kindOf(v)) {
+    case RowReader::Kind::Null:
+        return sqlite3_bind_null(stmt, index);
+    case RowReader::Kind::Integer:
+        return sqlite3_bind_int64(stmt, index, v.toLongLong());
+    case RowReader::Kind::Real:
+        return sqlite3_bind_double(stmt, index, v.toDouble());
+    case RowReader::Kind::Text:
+        break;
+    }
+    if (v.typeId() == QMetaType::QByteArray) {
+        const QByteArray bytes = v.toByteArray();
+        return sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                   SQLITE_TRANSIENT);
+    }
+    const QByteArray utf8 = v.toString().toUtf8();
+    return sqlite3_bind_text64(stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()),
+                               SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 } // namespace
@@ -162,7 +136,7 @@ void RowReader::run(const QString& sql, const QVariantList& params) {
         throw DbError(error);
     }
     for (qsizetype i = 0; i < params.size(); ++i)
-        query_->bindValue(int(i), toParam(params[i]));
+        query_->bindValue(int(i), StoreTime::bound(params[i]));
     if (!query_->exec()) {
         const QString error = StoreSqlite::errorText(query_->lastError());
         finish();

@@ -9,10 +9,11 @@
 //     while (rows.next())
 //         use(rows.number(0), rows.text(1));
 //
-// Values are bound as Statement binds them (QDateTime and QDate in stored form, null QVariant
-// as SQL null). A cell reads the way Qt's SQLite driver reads it: an integer, a real, a text
-// or null. Failures throw DbError with the database's text. A RowReader must not outlive its
-// Database, and holds the file's read lock until its rows are read or it is finished.
+// Values are bound as Statement binds them, through StoreTime::bound (QDateTime and QDate in
+// stored form, null QVariant as SQL null). A cell reads the way Qt's SQLite driver reads it:
+// an integer, a real, a text or null. Failures throw DbError with the database's text. A
+// RowReader must not outlive its Database, and holds the file's read lock until its rows are
+// read or it is finished.
 #include <QByteArrayView>
 #include <QString>
 #include <QVariant>

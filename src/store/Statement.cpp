@@ -10,21 +10,6 @@
 
 namespace {
 
-QVariant toParam(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        return dt.isValid() ? QVariant(StoreTime::format(dt)) : QVariant();
-    }
-    case QMetaType::QDate: {
-        const QDate d = v.toDate();
-        return d.isValid() ? QVariant(StoreTime::format(d)) : QVariant();
-    }
-    default:
-        return v;
-    }
-}
-
 // The server prepares selects, inserts, updates and deletes only; savepoints, table
 // definitions and the like run as they are.
 bool serverPreparable(const QString& sql) {
@@ -102,7 +87,7 @@ void Statement::exec(const QVariantList& params) {
                           .arg(params.size()));
     }
     for (qsizetype i = 0; i < params.size(); ++i)
-        query_.bindValue(int(i), toParam(params[i]));
+        query_.bindValue(int(i), StoreTime::bound(params[i]));
     if (direct_ ? !query_.exec(StorePostgres::dialect(sql_)) : !query_.exec()) {
         QString text = StoreSqlite::errorText(query_.lastError());
         // A role that may only read: the user is told so rather than given the server's

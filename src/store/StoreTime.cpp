@@ -130,6 +130,21 @@ QString param(const QString& text) {
     throw DbError(QStringLiteral("not a date-time: '%1'").arg(text));
 }
 
+QVariant bound(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        return dt.isValid() ? QVariant(format(dt)) : QVariant();
+    }
+    case QMetaType::QDate: {
+        const QDate d = value.toDate();
+        return d.isValid() ? QVariant(format(d)) : QVariant();
+    }
+    default:
+        return value;
+    }
+}
+
 DayPeriod dayPeriod(const QDate& start, const QDate& end) {
     return {format(start.addDays(-1)), format(end.addDays(1))};
 }

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 namespace StoreTime {
@@ -35,6 +36,11 @@ QString format(const QDate& date);
 // The stored form of a time text that is about to be bound into a statement. A text that is
 // not a date-time throws DbError, as the statement would have failed with it.
 QString param(const QString& text);
+
+// A value as it is bound into a statement: a QDateTime or QDate in the stored form (SQL null
+// when invalid), anything else as it is. Every statement of the store binds through it, so a
+// date-time compares alike whichever way it is read.
+QVariant bound(const QVariant& value);
 
 // The listing period of two picked dates: stored times later than the day before the
 // start and earlier than the day after the end.

@@ -1,9 +1,9 @@
-#include "query/ProfileChartView.h"
+#include "ui/ChartPictureView.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-ProfileChartView::ProfileChartView(QWidget* parent) : QWidget(parent) {
+ChartPictureView::ChartPictureView(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -11,25 +11,31 @@ ProfileChartView::ProfileChartView(QWidget* parent) : QWidget(parent) {
     setPalette(pal);
 }
 
-void ProfileChartView::setPicture(const QImage& image) {
+void ChartPictureView::setPicture(const QImage& image) {
     picture_ = image;
-    setMinimumSize(image.size());
+    if (growsToPicture_)
+        setMinimumSize(image.size());
     update();
 }
 
-void ProfileChartView::paintEvent(QPaintEvent*) {
+void ChartPictureView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (!picture_.isNull())
         p.drawImage(0, 0, picture_);
 }
 
-void ProfileChartView::mouseMoveEvent(QMouseEvent* event) {
+void ChartPictureView::mouseMoveEvent(QMouseEvent* event) {
     emit pointerMoved(event->position().toPoint());
     QWidget::mouseMoveEvent(event);
 }
 
-void ProfileChartView::leaveEvent(QEvent* event) {
+void ChartPictureView::leaveEvent(QEvent* event) {
     // Off the picture: a position outside every panel hides the read-out.
     emit pointerMoved(QPoint(-1, -1));
     QWidget::leaveEvent(event);
+}
+
+void ChartPictureView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    emit resized();
 }
