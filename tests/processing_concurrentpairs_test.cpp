@@ -1,42 +1,43 @@
 // Two copies of the program computing the same pair again and again at the same moment, one
 // by vertical and one by profile pairing, while a third queries the borehole's results: md
 // always holds exactly one computation's rows, and every query sees one whole computation,
-// never none, both, or a mixture. The copies are processes: this test program started again
-// with "--compute".
+// never none, both, or a mixture. Copies computing the same pairs listed in opposite orders
+// never wait for each other for good. The copies are processes: this test program started
+// again with "--compute".
 #include "processing/PairComputation.h"
 #include "query/ResultQuery.h"
 #include "store/Database.h"
 #include "store/DbError.h"
 #include "store/Statement.h"
+#include "store/Transaction.h"
+#include "support/Copies.h"
 #include "support/SurveyFixture.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QThread>
 #include <QtTest>
 
 namespace {
 
 constexpr int kDepths = 200;
-constexpr int kRounds = 25;
 const QString kHole = QStringLiteral("北孔");
 const QString kT0 = QStringLiteral("2021-03-01 10:00:00");
 const QString kT180 = QStringLiteral("2021-03-01 10:20:00");
 
-PairComputation::Pair thePair() {
-    return {QStringLiteral("P1"), kT0, QStringLiteral("P1"), kT180, kHole, kDepths * 0.5f};
+// The pair of surveys of point `number`.
+PairComputation::Pair pairOf(const QString& number) {
+    return {number, kT0, number, kT180, kHole, kDepths * 0.5f};
 }
 
 // X reads 2 on the 0° pass and 0 on the 180° pass: every half-difference is 1, so a
 // profile row's addx is 1 and a vertical row's counts the depths from the bottom up to it.
-void addPasses(Database& db) {
+void addPasses(Database& db, const QString& number) {
+    Transaction tx(db);
     Statement insert(db);
     SurveyFixture::prepareInsert(insert);
-    SurveyFixture::addSurvey(insert, "P1", kT0, kDepths, 0.5, [](int) { return 2.0; });
-    SurveyFixture::addSurvey(insert, "P1", kT180, kDepths, 0.5, [](int) { return 0.0; });
+    SurveyFixture::addSurvey(insert, number, kT0, kDepths, 0.5, [](int) { return 2.0; });
+    SurveyFixture::addSurvey(insert, number, kT180, kDepths, 0.5, [](int) { return 0.0; });
+    tx.commit();
 }
 
 // "vertical" or "profile" when the rows, (depth, addx) in ascending depth, are exactly one
@@ -57,31 +58,36 @@ QString whichComputation(const std::vector<std::pair<double, double>>& rows) {
                      : QStringLiteral("a mixture");
 }
 
-std::vector<std::pair<double, double>> depthAndAddx(Database& db, const QString& table) {
+// The rows of point `number` in `table`.
+std::vector<std::pair<double, double>> depthAndAddx(Database& db, const QString& table,
+                                                    const QString& number = "P1") {
     std::vector<std::pair<double, double>> rows;
     Statement st(db);
-    st.run(QStringLiteral("select depth,addx from %1 order by depth").arg(table));
+    st.run(QStringLiteral("select depth,addx from %1 where number0=? order by depth").arg(table),
+           {number});
     while (st.next())
         rows.emplace_back(st.value(0).toDouble(), st.value(1).toDouble());
     return rows;
 }
 
-// The child: waits for the go file so that both copies start together, then computes the
-// pair round after round.
-int computeAsCopy(const QString& folder, PairComputation::Mode mode) {
+// The child: once both copies are ready, computes the pairs of the points, in the order
+// given, round after round.
+int computeAsCopy(const QString& folder, PairComputation::Mode mode, const QStringList& points,
+                  int rounds) {
+    std::vector<PairComputation::Pair> pairs;
+    for (const QString& point : points)
+        pairs.push_back(pairOf(point));
     Database db;
     if (!db.open(folder)) {
         std::fprintf(stderr, "%s\n", qPrintable(db.errorText()));
         return 2;
     }
-    QFile(QDir(folder).filePath(QStringLiteral("ready-%1").arg(QCoreApplication::applicationPid())))
-        .open(QIODevice::WriteOnly);
-    while (!QFile::exists(QDir(folder).filePath("go")))
-        QThread::msleep(1);
+    TestSupport::readyAndWaitForGo(folder);
     try {
-        for (int round = 0; round < kRounds; ++round)
-            if (PairComputation::store(db, thePair(), mode).rows != kDepths)
-                return 3;
+        for (int round = 0; round < rounds; ++round)
+            for (const PairComputation::Outcome& o : PairComputation::storeAll(db, pairs, mode))
+                if (o.rows != kDepths)
+                    return 3;
     } catch (const DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;
@@ -98,34 +104,20 @@ private slots:
         TestSupport::ProgramDir dir;
         Database reader;
         QVERIFY2(reader.open(dir.path()), qPrintable(reader.errorText()));
-        addPasses(reader);
-        PairComputation::store(reader, thePair(), PairComputation::Mode::Profile);
+        addPasses(reader, "P1");
+        PairComputation::store(reader, pairOf("P1"), PairComputation::Mode::Profile);
         ResultQuery::usePrivateWorkingTable(reader);
         const ResultQuery::Period period =
             ResultQuery::periodOf(QDate(2021, 3, 1), QDate(2021, 3, 1));
 
-        QProcess copies[2];
-        for (int i = 0; i < 2; ++i) {
-            copies[i].start(QCoreApplication::applicationFilePath(),
-                            {"--compute", dir.path(), QString::number(i)});
-            QVERIFY(copies[i].waitForStarted());
-        }
-        QVERIFY(TestSupport::waitFor(
-            [&] { return QDir(dir.path()).entryList({"ready-*"}).size() == 2; }, 20000));
-        QFile go(dir.file("go"));
-        QVERIFY(go.open(QIODevice::WriteOnly));
-        go.close();
+        TestSupport::Copies copies(dir.path(), {{"--compute", dir.path(), "vertical", "P1", "25"},
+                                                {"--compute", dir.path(), "profile", "P1", "25"}});
+        QVERIFY(copies.go());
 
         // Queries the hole for as long as the copies compute.
         int queries = 0;
         QStringList seen;
-        const auto running = [&] {
-            return std::any_of(std::begin(copies), std::end(copies), [](QProcess& p) {
-                p.waitForFinished(0); // notices an ended copy
-                return p.state() != QProcess::NotRunning;
-            });
-        };
-        while (running()) {
+        while (copies.running()) {
             const int filled = ResultQuery::fillResults(reader, kHole, period);
             const QString what = whichComputation(depthAndAddx(reader, "temp"));
             ++queries;
@@ -135,9 +127,9 @@ private slots:
                             .arg(filled)
                             .arg(what);
         }
-        for (QProcess& p : copies) {
-            QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-            QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        for (const auto& p : copies.processes()) {
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
         }
         QVERIFY2(seen.isEmpty(), qPrintable(seen.mid(0, 5).join('\n')));
         QVERIFY(queries > 0);
@@ -145,14 +137,37 @@ private slots:
         const QString stored = whichComputation(depthAndAddx(reader, "md"));
         QVERIFY2(stored == "vertical" || stored == "profile", qPrintable(stored));
     }
+
+    void severalPairsInOppositeOrders() {
+        TestSupport::ProgramDir dir;
+        Database db;
+        QVERIFY2(db.open(dir.path()), qPrintable(db.errorText()));
+        for (const char* point : {"P1", "P2", "P3"})
+            addPasses(db, point);
+        TestSupport::Copies copies(dir.path(),
+                                   {{"--compute", dir.path(), "vertical", "P1,P2,P3", "5"},
+                                    {"--compute", dir.path(), "profile", "P3,P2,P1", "5"}});
+        QVERIFY(copies.go());
+        for (const auto& p : copies.processes()) {
+            QVERIFY(p->waitForFinished(120000));
+            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+        }
+        for (const char* point : {"P1", "P2", "P3"}) {
+            const QString stored = whichComputation(depthAndAddx(db, "md", point));
+            QVERIFY2(stored == "vertical" || stored == "profile", qPrintable(stored));
+        }
+    }
 };
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc == 4 && QByteArray(argv[1]) == "--compute")
-        return computeAsCopy(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt() == 0
-                                                                  ? PairComputation::Mode::Vertical
-                                                                  : PairComputation::Mode::Profile);
+    if (argc == 6 && QByteArray(argv[1]) == "--compute") {
+        const PairComputation::Mode mode = QByteArray(argv[3]) == "vertical"
+                                               ? PairComputation::Mode::Vertical
+                                               : PairComputation::Mode::Profile;
+        return computeAsCopy(QString::fromLocal8Bit(argv[2]), mode,
+                             QString::fromLatin1(argv[4]).split(','), QByteArray(argv[5]).toInt());
+    }
     ProcessingConcurrentPairsTest test;
     return QTest::qExec(&test, argc, argv);
 }

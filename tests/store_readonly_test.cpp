@@ -24,14 +24,13 @@ const QString kT0 = QStringLiteral("2021-05-01 08:00:00");
 const QString kT180 = QStringLiteral("2021-05-01 08:10:00");
 const ResultQuery::Period kMay1 = ResultQuery::periodOf(QDate(2021, 5, 1), QDate(2021, 5, 1));
 
+// A bias shift of the survey of md's one row.
 Correction shiftOf(double constant) {
     Correction c;
     c.holename = "K1";
     c.number0 = "P1";
     c.time0 = kT0;
     c.constant = constant;
-    c.stableRange = {0, 0.5};
-    c.madeBy = "li";
     return c;
 }
 } // namespace
