@@ -77,7 +77,11 @@ class MonitoringWindowCorrectionsTest : public QObject {
         store("2020-03-11 09:00:00", shifted, 0);
         store("2020-03-12 09:00:00", zero, 1);
         store("2020-03-13 09:00:00", zero, 0);
-        db->ExecSQL1("update md set sumx='',sumy='' where time0=?", {"2020-03-13 09:00:00"});
+        // An amended row of an older file keeps its half-sums as empty texts; a server's
+        // number columns hold nothing in their place.
+        db->ExecSQL1(db->isServer() ? "update md set sumx=null,sumy=null where time0=?"
+                                    : "update md set sumx='',sumy='' where time0=?",
+                     {"2020-03-13 09:00:00"});
     }
     std::unique_ptr<MonitoringWindow> open() {
         auto w = std::make_unique<MonitoringWindow>(
@@ -173,7 +177,7 @@ private slots:
         auto w = open();
         auto* edit = child<QLineEdit>(*w, "checksumLimitEdit");
         QCOMPARE(edit->text(), QString("3"));
-        for (const QString& bad : {"abc", "0", "-1"}) {
+        for (const char* bad : {"abc", "0", "-1"}) {
             edit->setText(bad);
             click(*w, "saveChecksumLimitButton");
             QCOMPARE(dialogs->texts(), QStringList{"校验和异常限必须是大于0的数字，或者不填！"});
@@ -302,8 +306,8 @@ private slots:
     void refusedWriteIsReported() {
         auto w = open();
         applyCorrections(*w, true);
-        db->ExecSQL1("create trigger refuse before insert on corrections begin "
-                     "select raise(abort, 'attempt to write a readonly database'); end");
+        TestSupport::failWhen(*db, "refuse", "insert", "corrections", "new.id is not null",
+                              "attempt to write a readonly database");
         keepShiftOfSecond(*w, QString());
         QCOMPARE(dialogs->calls.size(), 1);
         QVERIFY2(dialogs->texts()[0].startsWith(ErrorReport::kDatabaseFailureLine),

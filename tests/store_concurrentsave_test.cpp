@@ -4,14 +4,11 @@
 // again with "--save".
 #include "app/GridSave.h"
 #include "store/Database.h"
+#include "support/Copies.h"
 #include "support/TestSupport.h"
 #include "ui/StringGrid.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -60,10 +57,7 @@ int saveAsCopy(const QString& folder, Decode::GridTable table) {
     StringGridModel grid;
     grid.setColCount(table == Decode::GridTable::Sensors ? 10 : 8);
     grid.setDataRows(rowsOf(table));
-    QFile(QDir(folder).filePath(QStringLiteral("ready-%1").arg(QCoreApplication::applicationPid())))
-        .open(QIODevice::WriteOnly);
-    while (!QFile::exists(QDir(folder).filePath("go")))
-        QThread::msleep(1);
+    TestSupport::readyAndWaitForGo(folder);
     const GridSave::Outcome out = GridSave(db).store(grid, table);
     if (out.result != GridSave::Outcome::Result::Saved) {
         std::fprintf(stderr, "%s\n", qPrintable(out.errorText));
@@ -90,22 +84,14 @@ private slots:
             Database db; // the tables exist before the copies race to fill them
             QVERIFY2(db.open(dir.path()), qPrintable(db.errorText()));
         }
-        QProcess copies[2];
-        for (QProcess& p : copies) {
-            p.start(QCoreApplication::applicationFilePath(),
-                    {"--save", dir.path(), QString::number(table)});
-            QVERIFY(p.waitForStarted());
-        }
-        QVERIFY(TestSupport::waitFor(
-            [&] { return QDir(dir.path()).entryList({"ready-*"}).size() == 2; }, 20000));
-        QFile go(dir.file("go"));
-        QVERIFY(go.open(QIODevice::WriteOnly));
-        go.close();
+        const QStringList args{"--save", dir.path(), QString::number(table)};
+        TestSupport::Copies copies(dir.path(), {args, args});
+        QVERIFY(copies.go());
         int stored = 0;
-        for (QProcess& p : copies) {
-            QVERIFY(p.waitForFinished(120000));
-            QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
-            stored += p.readAllStandardOutput().trimmed().toInt();
+        for (const auto& p : copies.processes()) {
+            QVERIFY(p->waitForFinished(120000));
+            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+            stored += p->readAllStandardOutput().trimmed().toInt();
         }
         QCOMPARE(stored, kReadings);
 

@@ -4,6 +4,7 @@
 #include "store/Database.h"
 #include "store/DbError.h"
 #include "store/Statement.h"
+#include "store/SurveyLock.h"
 #include "store/Transaction.h"
 #include "store/Values.h"
 
@@ -89,6 +90,15 @@ std::vector<Reading> readPass(Database& db, const QString& number, const QString
 std::vector<Outcome> storeAll(Database& db, const std::vector<Pair>& pairs, Mode mode) {
     std::vector<Outcome> out;
     Transaction tx(db);
+    // Every survey of the run before the first is read, so that another copy computing any
+    // of them waits for this commit and then replaces these results whole.
+    std::vector<SurveyLock::Survey> surveys;
+    surveys.reserve(2 * pairs.size());
+    for (const Pair& pair : pairs) {
+        surveys.push_back({pair.number0, pair.time0});
+        surveys.push_back({pair.number180, pair.time180});
+    }
+    SurveyLock::hold(db, surveys);
     Statement remove(db);
     remove.prepare(QStringLiteral("delete from md where (number0=? and time0=?) or "
                                   "(number0=? and time0=?) or (number180=? and time180=?) or "

@@ -82,7 +82,8 @@ private:
 // in either role, by the pair's rows. Each pair is all or nothing: a failing pair throws
 // RunFailure after keeping the pairs before it and leaving its own earlier results in place.
 // The pairs share one commit, so a long run costs one disk sync; when that commit fails,
-// none of them is stored, and RunFailure says so.
+// none of them is stored, and RunFailure says so. Copies of the program computing the same
+// surveys at once take turns (see SurveyLock.h): the results are one run's, whole.
 std::vector<Outcome> storeAll(Database& db, const std::vector<Pair>& pairs, Mode mode);
 Outcome store(Database& db, const Pair& pair, Mode mode);
 
