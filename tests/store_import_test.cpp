@@ -17,8 +17,9 @@
 namespace {
 
 // A local data.db of the current version with rows in every table: 30 surveys of mb, 300
-// readings of mc, 10 pairs of md with 20 depths each, borehole groupings with one repeat,
-// two corrections (the second replacing the first) and one row in each side table.
+// readings of mc (one name with a tab, a backslash and a line break), 10 pairs of md with 20 depths
+// each, borehole groupings with one repeat, two corrections (the second replacing the first) and
+// one row in each side table.
 struct SourceFile {
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("data.db"));
@@ -39,7 +40,8 @@ struct SourceFile {
         mc.prepare("insert into mc(sensorno,meatime,sensortype,sensorname,data1,unit1,data2,"
                    "unit2,temper) values(?,?,?,?,?,?,?,?,?)");
         for (int i = 0; i < kMc; ++i)
-            mc.exec({QStringLiteral("S%1").arg(i % 5), time(i), "VW-1", "应变计",
+            mc.exec({QStringLiteral("S%1").arg(i % 5), time(i), "VW-1",
+                     i == 3 ? QStringLiteral("应变\t计\\\n") : QStringLiteral("应变计"),
                      QString::number(i * 0.1, 'f', 1), "με", "", "", "20.5"});
         md.prepare("insert into md values(?,?,?,?,?,?,?,?,?,?,?,?,?)");
         for (int p = 0; p < kPairs; ++p)
@@ -154,7 +156,7 @@ private slots:
         QCOMPARE(count(server, "select count(*) from mc"), qint64(SourceFile::kMc));
         QCOMPARE(rows(server, "select sensorname,data1,unit1,temper from mc where "
                               "sensorno='S3' and data1='0.3'"),
-                 QStringList{"应变计|0.3|με|20.5"});
+                 QStringList{"应变\t计\\\n|0.3|με|20.5"});
         QCOMPARE(count(server, "select count(*) from md"), qint64(SourceFile::kMd - 20 + 1));
         QCOMPARE(rows(server, "select subx from md where number0='P3'"), QStringList{"99"});
         QCOMPARE(rows(server, "select ma01,ma02 from ma order by ma01,ma02"),

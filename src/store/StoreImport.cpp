@@ -5,6 +5,7 @@
 #include "store/Postgres.h"
 #include "store/Schema.h"
 #include "store/SkippingInsert.h"
+#include "store/Sqlite.h"
 #include "store/Statement.h"
 #include "store/StoreConfig.h"
 #include "store/Transaction.h"
@@ -14,7 +15,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlField>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <utility>
@@ -121,7 +124,7 @@ public:
             return;
         switch (t.rule) {
         case Rule::Identity:
-            copyRows(table, cols, SkippingInsert::Presence::Identity, count);
+            copyStaged(table, cols, count);
             break;
         case Rule::WholeRow:
             copyRows(table, cols, SkippingInsert::Presence::WholeRow, count);
@@ -176,6 +179,56 @@ private:
             count.present += insert.skipped();
             advance(rows);
         }
+    }
+
+    // The big tables: each batch goes to a temporary table of the connection through COPY,
+    // and from there into the table in one statement that skips what is present; a statement
+    // per few hundred rows would spend its time on the way, not in the store.
+    void copyStaged(const QString& table, const QStringList& cols, StoreImport::TableCount& count) {
+        const QString stage = QStringLiteral("import_") + table;
+        plain(QStringLiteral("create temp table if not exists %1 as select %2 from %3 where false")
+                  .arg(stage, cols.join(u','), table));
+        Statement read(src_);
+        read.run(QStringLiteral("select %1 from %2").arg(cols.join(u','), table));
+        bool more = read.next();
+        while (more) {
+            checkStop();
+            Transaction tx(dst_);
+            plain(QStringLiteral("truncate %1").arg(stage));
+            QByteArray text;
+            qint64 rows = 0;
+            for (; more && rows < batchRows_; ++rows) {
+                checkStop();
+                for (int c = 0; c < cols.size(); ++c) {
+                    if (c > 0)
+                        text += '\t';
+                    text += StorePostgres::copyText(read.value(c));
+                }
+                text += '\n';
+                more = read.next();
+            }
+            checkStop();
+            QString error;
+            if (!StorePostgres::copyIn(dst_.handle(), stage, cols, text, &error))
+                throw DbError(error);
+            checkStop();
+            Statement insert(dst_);
+            insert.run(QStringLiteral("insert into %1(%2) select %2 from %3 on conflict do nothing")
+                           .arg(table, cols.join(u','), stage));
+            const qint64 copied = insert.rowsAffected();
+            insert.finish();
+            tx.commit();
+            count.copied += copied;
+            count.present += rows - copied;
+            advance(rows);
+        }
+    }
+
+    // Statements of our own making, as the server takes them.
+    void plain(const QString& sql) {
+        QSqlQuery q(dst_.handle());
+        if (!q.exec(sql))
+            throw DbError(StoreSqlite::errorText(q.lastError()));
     }
 
     void copyPairs(const QString& table, const QStringList& cols, StoreImport::TableCount& count) {
