@@ -5,7 +5,6 @@
 #include "store/Postgres.h"
 #include "store/Schema.h"
 #include "store/SkippingInsert.h"
-#include "store/Sqlite.h"
 #include "store/Statement.h"
 #include "store/StoreConfig.h"
 #include "store/Transaction.h"
@@ -15,11 +14,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QSqlError>
 #include <QSqlField>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -158,27 +156,50 @@ private:
         return row;
     }
 
-    void copyRows(const QString& table, const QStringList& cols, SkippingInsert::Presence presence,
-                  StoreImport::TableCount& count) {
+    // What stores one batch: takes the rows one by one, then stores them and tells how many
+    // went in (the rest were present).
+    struct Sink {
+        std::function<void(const Statement& read)> add;
+        std::function<qint64()> store;
+    };
+
+    // Reads the file's table and stores it in batches, one transaction each, with a sink
+    // made afresh for every batch.
+    void inBatches(const QString& table, const QStringList& cols, StoreImport::TableCount& count,
+                   const std::function<Sink()>& begin) {
         Statement read(src_);
         read.run(QStringLiteral("select %1 from %2").arg(cols.join(u','), table));
         bool more = read.next();
         while (more) {
             checkStop();
             Transaction tx(dst_);
-            SkippingInsert insert(dst_, table, cols, presence);
+            const Sink sink = begin();
             qint64 rows = 0;
             for (; more && rows < batchRows_; ++rows) {
                 checkStop();
-                insert.add(rowOf(read, int(cols.size())));
+                sink.add(read);
                 more = read.next();
             }
-            insert.flush();
+            checkStop();
+            const qint64 copied = sink.store();
             tx.commit();
-            count.copied += insert.inserted();
-            count.present += insert.skipped();
+            count.copied += copied;
+            count.present += rows - copied;
             advance(rows);
         }
+    }
+
+    void copyRows(const QString& table, const QStringList& cols, SkippingInsert::Presence presence,
+                  StoreImport::TableCount& count) {
+        const int width = int(cols.size());
+        inBatches(table, cols, count, [&] {
+            auto insert = std::make_shared<SkippingInsert>(dst_, table, cols, presence);
+            return Sink{[insert, width](const Statement& read) { insert->add(rowOf(read, width)); },
+                        [insert] {
+                            insert->flush();
+                            return qint64(insert->inserted());
+                        }};
+        });
     }
 
     // The big tables: each batch goes to a temporary table of the connection through COPY,
@@ -188,47 +209,35 @@ private:
         const QString stage = QStringLiteral("import_") + table;
         plain(QStringLiteral("create temp table if not exists %1 as select %2 from %3 where false")
                   .arg(stage, cols.join(u','), table));
-        Statement read(src_);
-        read.run(QStringLiteral("select %1 from %2").arg(cols.join(u','), table));
-        bool more = read.next();
-        while (more) {
-            checkStop();
-            Transaction tx(dst_);
+        const int width = int(cols.size());
+        inBatches(table, cols, count, [&] {
             plain(QStringLiteral("truncate %1").arg(stage));
-            QByteArray text;
-            qint64 rows = 0;
-            for (; more && rows < batchRows_; ++rows) {
-                checkStop();
-                for (int c = 0; c < cols.size(); ++c) {
-                    if (c > 0)
-                        text += '\t';
-                    text += StorePostgres::copyText(read.value(c));
-                }
-                text += '\n';
-                more = read.next();
-            }
-            checkStop();
-            QString error;
-            if (!StorePostgres::copyIn(dst_.handle(), stage, cols, text, &error))
-                throw DbError(error);
-            checkStop();
-            Statement insert(dst_);
-            insert.run(QStringLiteral("insert into %1(%2) select %2 from %3 on conflict do nothing")
-                           .arg(table, cols.join(u','), stage));
-            const qint64 copied = insert.rowsAffected();
-            insert.finish();
-            tx.commit();
-            count.copied += copied;
-            count.present += rows - copied;
-            advance(rows);
-        }
+            auto text = std::make_shared<QByteArray>();
+            return Sink{[text, width](const Statement& read) {
+                            for (int c = 0; c < width; ++c) {
+                                if (c > 0)
+                                    *text += '\t';
+                                *text += StorePostgres::copyText(read.value(c));
+                            }
+                            *text += '\n';
+                        },
+                        [this, text, &table, &cols, &stage] {
+                            QString error;
+                            if (!StorePostgres::copyIn(dst_.handle(), stage, cols, *text, &error))
+                                throw DbError(error);
+                            checkStop();
+                            Statement insert(dst_);
+                            insert.run(QStringLiteral("insert into %1(%2) select %2 from %3 on "
+                                                      "conflict do nothing")
+                                           .arg(table, cols.join(u','), stage));
+                            return qint64(insert.rowsAffected());
+                        }};
+        });
     }
 
-    // Statements of our own making, as the server takes them.
     void plain(const QString& sql) {
-        QSqlQuery q(dst_.handle());
-        if (!q.exec(sql))
-            throw DbError(StoreSqlite::errorText(q.lastError()));
+        Statement st(dst_);
+        st.run(sql);
     }
 
     void copyPairs(const QString& table, const QStringList& cols, StoreImport::TableCount& count) {
