@@ -37,10 +37,10 @@ void build(Database& db) {
                               "unit1,data2,unit2,temper) values(?,?,?,?,?,?,?,?,?)"));
     for (int i = 0; i < kReadings; ++i)
         mc.exec({QString::number(10000000 + i % 200),
-                 StoreTime::format(kOrigin.addSecs(qint64(i / 200) * 600)),
-                 QStringLiteral("VW-1"), QStringLiteral("应变计"),
-                 QString::number(1000 + i % 997) + QStringLiteral(".5"), QStringLiteral("με"),
-                 QStringLiteral("2.5"), QStringLiteral("MPa"), QStringLiteral("23.5")});
+                 StoreTime::format(kOrigin.addSecs(qint64(i / 200) * 600)), QStringLiteral("VW-1"),
+                 QStringLiteral("应变计"), QString::number(1000 + i % 997) + QStringLiteral(".5"),
+                 QStringLiteral("με"), QStringLiteral("2.5"), QStringLiteral("MPa"),
+                 QStringLiteral("23.5")});
     Statement mb(db);
     mb.prepare(QStringLiteral(
         "insert into mb(sensorno,meatime,holelong,deep,Xmm,Ymm) values(?,?,?,?,?,?)"));
