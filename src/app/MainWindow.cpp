@@ -12,6 +12,7 @@
 #include "sensorquery/SensorQueryWindow.h"
 #include "store/Database.h"
 #include "store/Postgres.h"
+#include "storeimport/StoreImportWindow.h"
 #include "storesettings/StoreSettingsWindow.h"
 #include "ui/DesktopOpener.h"
 #include "ui/Dialogs.h"
@@ -428,6 +429,10 @@ void MainWindow::buildMenuAndToolBar() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("【文件操作】"));
     saveAction = action(QStringLiteral("保存"), file);
     exportAction = action(QStringLiteral("导出EXCEL"), file);
+    QAction* importAction = action(QStringLiteral("导入本地数据库到服务器"), file);
+    importAction->setObjectName(QStringLiteral("N_ImportToServer"));
+    connect(importAction, &QAction::triggered, this,
+            [this] { StoreImportWindow::importInto(programFolder_, this); });
     QMenu* deal = menuBar()->addMenu(QStringLiteral("【数据处理】"));
     processAction = action(QStringLiteral("测斜仪数据处理"), deal);
     sensorQueryAction = action(QStringLiteral("非测斜数据查询"), deal);

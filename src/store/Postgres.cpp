@@ -3,6 +3,7 @@
 #include "store/Schema.h"
 #include "store/Sqlite.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -252,6 +253,80 @@ QString describe(ConnectFailure failure, const QString& serverText) {
 
 QString describeFailure(const QString& message, const QString& serverText) {
     return describe(classify(message), serverText);
+}
+
+bool copyIn(const QSqlDatabase& db, const QString& table, const QStringList& columns,
+            const QByteArray& rows, QString* error) {
+    PGconn* c = connOf(db);
+    if (!c || PQstatus(c) == CONNECTION_BAD) {
+        *error = QStringLiteral("no connection to the server");
+        return false;
+    }
+    const QByteArray sql =
+        QStringLiteral("copy %1(%2) from stdin").arg(table, columns.join(u',')).toUtf8();
+    PGresult* r = PQexec(c, sql.constData());
+    const bool started = PQresultStatus(r) == PGRES_COPY_IN;
+    if (!started)
+        *error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    PQclear(r);
+    if (started && (PQputCopyData(c, rows.constData(), int(rows.size())) != 1 ||
+                    PQputCopyEnd(c, nullptr) != 1))
+        *error = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    bool ok = started && error->isEmpty();
+    // Every result is read, so the connection is ready for the next statement.
+    while ((r = PQgetResult(c))) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_COPY_IN) {
+            if (ok || error->isEmpty())
+                *error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+            ok = false;
+        }
+        PQclear(r);
+        if (PQstatus(c) == CONNECTION_BAD)
+            break;
+    }
+    if (!ok && error->isEmpty())
+        *error = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    return ok;
+}
+
+QByteArray copyText(const QVariant& value) {
+    if (value.isNull())
+        return QByteArrayLiteral("\\N");
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        // The shortest text that reads back as the same double.
+        return QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return QByteArray::number(value.toLongLong());
+    default:
+        break;
+    }
+    const QByteArray text = value.toString().toUtf8();
+    QByteArray out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        switch (ch) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += ch;
+        }
+    }
+    return out;
 }
 
 QString sqlState(const QSqlError& error) {

@@ -6,6 +6,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 namespace StorePostgres {
 
@@ -46,6 +48,14 @@ ConnectFailure classify(const QString& message);
 QString describe(ConnectFailure failure, const QString& serverText);
 // describe(classify(message), serverText).
 QString describeFailure(const QString& message, const QString& serverText);
+
+// Sends rows to a table through COPY: `rows` in COPY's text format (tab between values, a
+// line per row, \N for null), for the columns named. Far quicker than inserts for many rows.
+// False with the server's text in *error.
+bool copyIn(const QSqlDatabase& db, const QString& table, const QStringList& columns,
+            const QByteArray& rows, QString* error);
+// A value in COPY's text format.
+QByteArray copyText(const QVariant& value);
 
 // SQLSTATE of a failed statement ("42501"), empty when none.
 QString sqlState(const QSqlError& error);

@@ -13,8 +13,9 @@ constexpr int kBatchValues = 2000;
 
 } // namespace
 
-SkippingInsert::SkippingInsert(Database& db, const QString& table, const QStringList& columns)
-    : db_(db), table_(table), columns_(columns) {
+SkippingInsert::SkippingInsert(Database& db, const QString& table, const QStringList& columns,
+                               Presence presence)
+    : db_(db), table_(table), columns_(columns), presence_(presence) {
     if (columns_.isEmpty())
         throw DbError(QStringLiteral("no columns to insert"));
     batchRows_ = std::max(1, kBatchValues / int(columns_.size()));
@@ -45,6 +46,10 @@ QString SkippingInsert::statementFor(int rows) const {
     all.reserve(rows);
     for (int r = 0; r < rows; ++r)
         all << one;
+    if (presence_ == Presence::WholeRow)
+        return QStringLiteral("insert into %1(%2) select * from (values%3) as given except "
+                              "select %2 from %1")
+            .arg(table_, columns_.join(u','), all.join(u','));
     return QStringLiteral("insert into %1(%2) values%3 on conflict do nothing")
         .arg(table_, columns_.join(u','), all.join(u','));
 }

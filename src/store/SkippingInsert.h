@@ -11,6 +11,11 @@
 // so two copies of the program saving the same readings at once store each of them once; a
 // test followed by an insert would let both pass the test. Throws DbError like Statement.
 // Inside a Transaction a failure leaves nothing of the statement that failed.
+//
+// A table without a unique index can still be filled without repeats by comparing whole rows
+// (Presence::WholeRow): a row goes in unless the table holds an equal one, nulls counting as
+// equal, and rows repeated among those given go in once. Meant for small tables: every
+// statement compares its rows with the whole table.
 #include "store/Statement.h"
 
 #include <QString>
@@ -22,7 +27,13 @@ class Database;
 
 class SkippingInsert {
 public:
-    SkippingInsert(Database& db, const QString& table, const QStringList& columns);
+    enum class Presence {
+        Identity, // the table's unique index decides
+        WholeRow, // an equal row in every given column
+    };
+
+    SkippingInsert(Database& db, const QString& table, const QStringList& columns,
+                   Presence presence = Presence::Identity);
     ~SkippingInsert();
     SkippingInsert(const SkippingInsert&) = delete;
     SkippingInsert& operator=(const SkippingInsert&) = delete;
@@ -44,6 +55,7 @@ private:
     Database& db_;
     QString table_;
     QStringList columns_;
+    Presence presence_;
     QStringList placeholders_; // "?" or, on a server, "?::type" of each column
     int batchRows_ = 0;
     std::unique_ptr<Statement> full_;

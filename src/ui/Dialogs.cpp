@@ -90,6 +90,11 @@ QString QtDialogs::saveFile(const QString& caption, const QString& initialPath,
                                         QFileDialog::DontConfirmOverwrite);
 }
 
+QString QtDialogs::openFile(const QString& caption, const QString& initialPath,
+                            const QString& filter) {
+    return QFileDialog::getOpenFileName(parentWidget(), caption, initialPath, filter);
+}
+
 bool QtDialogs::printerSetup(QPrinter& printer) {
     QPrintDialog dialog(&printer, parentWidget());
     return dialog.exec() == QDialog::Accepted;

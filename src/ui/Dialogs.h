@@ -26,6 +26,9 @@ public:
     // the caller does, for the name it will really write.
     virtual QString saveFile(const QString& caption, const QString& initialPath,
                              const QString& filter) = 0;
+    // An open-file dialog for an existing file; empty when cancelled.
+    virtual QString openFile(const QString& caption, const QString& initialPath,
+                             const QString& filter) = 0;
     // A printer set-up dialog on the given printer; false when cancelled.
     virtual bool printerSetup(QPrinter& printer) = 0;
 
@@ -56,6 +59,8 @@ public:
     std::optional<QString> prompt(const QString& caption, const QString& label,
                                   const QString& defaultText) override;
     QString saveFile(const QString& caption, const QString& initialPath,
+                     const QString& filter) override;
+    QString openFile(const QString& caption, const QString& initialPath,
                      const QString& filter) override;
     bool printerSetup(QPrinter& printer) override;
 };

@@ -37,6 +37,16 @@ std::optional<QString> ScriptedDialogs::prompt(const QString& caption, const QSt
     return defaultText;
 }
 
+QString ScriptedDialogs::openFile(const QString& caption, const QString& initialPath,
+                                  const QString&) {
+    record({"openFile", caption, initialPath, Buttons::OkCancel, Icon::None, {}});
+    if (openPaths.empty())
+        return {};
+    QString p = openPaths.front();
+    openPaths.pop_front();
+    return p;
+}
+
 QString ScriptedDialogs::saveFile(const QString& caption, const QString& initialPath,
                                   const QString&) {
     record({"saveFile", caption, initialPath, Buttons::OkCancel, Icon::None, {}});

@@ -13,7 +13,7 @@
 class ScriptedDialogs : public Dialogs {
 public:
     struct Call {
-        QString kind; // "message", "prompt", "saveFile", "printerSetup"
+        QString kind; // "message", "prompt", "saveFile", "openFile", "printerSetup"
         QString caption;
         QString text; // message text, prompt label, initial path
         Buttons buttons = Buttons::Ok;
@@ -31,6 +31,7 @@ public:
         prompts.push_back({text.has_value(), text.value_or(QString())});
     }
     void saveAs(const QString& path) { savePaths.push_back(path); }
+    void openWith(const QString& path) { openPaths.push_back(path); }
     void printerAnswer(bool accept) { printerAnswers.push_back(accept); }
     // Called at every message box, before it returns (for example to act while it "is open").
     std::function<void(const Call&)> onCall;
@@ -46,12 +47,15 @@ public:
                                   const QString& defaultText) override;
     QString saveFile(const QString& caption, const QString& initialPath,
                      const QString& filter) override;
+    QString openFile(const QString& caption, const QString& initialPath,
+                     const QString& filter) override;
     bool printerSetup(QPrinter& printer) override;
 
 private:
     std::deque<Answer> answers;
     std::deque<std::pair<bool, QString>> prompts; // (answered, text)
     std::deque<QString> savePaths;
+    std::deque<QString> openPaths;
     std::deque<bool> printerAnswers;
     void record(const Call& c);
 };

@@ -1,0 +1,583 @@
+#include "store/StoreImport.h"
+
+#include "store/Database.h"
+#include "store/DbError.h"
+#include "store/Postgres.h"
+#include "store/Schema.h"
+#include "store/SkippingInsert.h"
+#include "store/Statement.h"
+#include "store/StoreConfig.h"
+#include "store/Transaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <memory>
+#include <utility>
+
+namespace {
+
+// How a row of the file is known to be on the server already, so that an import run again
+// after a stop or a lost connection adds nothing twice:
+// - mb, mc: the reading's identity, which the server's unique index enforces; a reading the
+//   server holds with other values stays as the server has it.
+// - md: a pair's rows are computed and replaced together, so a pair (its 0° survey,
+//   number0 and time0) the server holds any row of counts as present whole; the file's rows
+//   of a pair are never mixed into a pair the server computed itself. A pair's rows never
+//   straddle two batches, so a cut import leaves every pair whole or absent.
+// - ma, mb_duplicates, mc_duplicates: no identity of their own; a row is present when the
+//   server holds an equal row in every column (nulls counting as equal). Rows repeated in the
+//   file go in once. These tables are small.
+// - corrections: ids are handed out per store, so the same id names different corrections
+//   here and there. A correction is the one made for a survey's axis and kind at one moment by
+//   one person (holename, number0, time0, axis, kind, made_at, made_by); whether it is still
+//   in force may differ, and the server's word stands. New ones get the server's next ids and
+//   their "replaces" follows the ids they were given.
+// temp is a working copy refilled by every query and store_schema describes the file itself:
+// neither is copied.
+enum class Rule { Identity, Pairs, WholeRow, Corrections };
+
+struct TableRule {
+    const char* table;
+    Rule rule;
+};
+
+const TableRule kTables[] = {
+    {"mb", Rule::Identity},
+    {"mc", Rule::Identity},
+    {"md", Rule::Pairs},
+    {"ma", Rule::WholeRow},
+    {"corrections", Rule::Corrections},
+    {"mb_duplicates", Rule::WholeRow},
+    {"mc_duplicates", Rule::WholeRow},
+};
+
+const char* const kCorrectionIdentity[] = {"holename", "number0", "time0",  "axis",
+                                           "kind",     "made_at", "made_by"};
+
+// Key pieces compared as the stores compare identifiers: ASCII letters without case.
+QString keyText(const QVariant& v) {
+    if (v.isNull())
+        return QStringLiteral("\x01");
+    QString s = v.toString();
+    for (QChar& c : s)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return u'\x02' + s;
+}
+
+struct StopRequested {};
+
+QStringList columnsOf(const Database& db, const QString& table) {
+    QStringList out;
+    const QSqlRecord r = db.handle().record(table);
+    for (int i = 0; i < r.count(); ++i)
+        out << r.fieldName(i);
+    return out;
+}
+
+// The columns of the file's table that the server's table has too, in the file's order.
+QStringList sharedColumns(const Database& src, const Database& dst, const QString& table) {
+    const QStringList there = columnsOf(dst, table);
+    QStringList out;
+    for (const QString& c : columnsOf(src, table))
+        if (c.compare(QLatin1String("rowid"), Qt::CaseInsensitive) != 0 &&
+            there.contains(c, Qt::CaseInsensitive))
+            out << c.toLower();
+    return out;
+}
+
+// Where the side tables of repeated readings go on the server: the columns of their table,
+// without its unique index.
+void ensureSideTable(Database& dst, const QString& side) {
+    const QString base = side.section(u'_', 0, 0);
+    for (int i = 0; i < StoreSchema::tableCount(); ++i) {
+        const StoreSchema::TableDef& t = StoreSchema::tables()[i];
+        if (base != QLatin1String(t.name))
+            continue;
+        QString create = QLatin1String(t.create);
+        create.replace(QStringLiteral("create table %1 ").arg(base),
+                       QStringLiteral("create table if not exists %1 ").arg(side));
+        dst.ExecSQL1(create); // in the server's words by the statement itself
+    }
+}
+
+class Copier {
+public:
+    Copier(Database& src, Database& dst, const StoreImport::Hooks& hooks)
+        : src_(src), dst_(dst), hooks_(hooks), batchRows_(std::max(1, hooks.batchRows)) {}
+
+    void setTotal(qint64 total) { total_ = total; }
+
+    void copy(const TableRule& t, StoreImport::TableCount& count) {
+        checkStop();
+        const QString table = QLatin1String(t.table);
+        const QStringList cols = sharedColumns(src_, dst_, table);
+        if (cols.isEmpty())
+            return;
+        switch (t.rule) {
+        case Rule::Identity:
+            copyStaged(table, cols, count);
+            break;
+        case Rule::WholeRow:
+            copyRows(table, cols, SkippingInsert::Presence::WholeRow, count);
+            break;
+        case Rule::Pairs:
+            copyPairs(table, cols, count);
+            break;
+        case Rule::Corrections:
+            copyCorrections(cols, count);
+            break;
+        }
+    }
+
+private:
+    void checkStop() const {
+        if (hooks_.stop && hooks_.stop->load())
+            throw StopRequested{};
+    }
+
+    void advance(qint64 rows) {
+        done_ += rows;
+        if (hooks_.progress)
+            hooks_.progress(done_, total_);
+    }
+
+    static QVariantList rowOf(const Statement& read, int columns) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row << read.value(c);
+        return row;
+    }
+
+    // What stores one batch: takes the rows one by one, then stores them and tells how many
+    // went in (the rest were present).
+    struct Sink {
+        std::function<void(const Statement& read)> add;
+        std::function<qint64()> store;
+    };
+
+    // Reads the file's table and stores it in batches, one transaction each, with a sink
+    // made afresh for every batch.
+    void inBatches(const QString& table, const QStringList& cols, StoreImport::TableCount& count,
+                   const std::function<Sink()>& begin) {
+        Statement read(src_);
+        read.run(QStringLiteral("select %1 from %2").arg(cols.join(u','), table));
+        bool more = read.next();
+        while (more) {
+            checkStop();
+            Transaction tx(dst_);
+            const Sink sink = begin();
+            qint64 rows = 0;
+            for (; more && rows < batchRows_; ++rows) {
+                checkStop();
+                sink.add(read);
+                more = read.next();
+            }
+            checkStop();
+            const qint64 copied = sink.store();
+            tx.commit();
+            count.copied += copied;
+            count.present += rows - copied;
+            advance(rows);
+        }
+    }
+
+    void copyRows(const QString& table, const QStringList& cols, SkippingInsert::Presence presence,
+                  StoreImport::TableCount& count) {
+        const int width = int(cols.size());
+        inBatches(table, cols, count, [&] {
+            auto insert = std::make_shared<SkippingInsert>(dst_, table, cols, presence);
+            return Sink{[insert, width](const Statement& read) { insert->add(rowOf(read, width)); },
+                        [insert] {
+                            insert->flush();
+                            return qint64(insert->inserted());
+                        }};
+        });
+    }
+
+    // The big tables: each batch goes to a temporary table of the connection through COPY,
+    // and from there into the table in one statement that skips what is present; a statement
+    // per few hundred rows would spend its time on the way, not in the store.
+    void copyStaged(const QString& table, const QStringList& cols, StoreImport::TableCount& count) {
+        const QString stage = QStringLiteral("import_") + table;
+        plain(QStringLiteral("create temp table if not exists %1 as select %2 from %3 where false")
+                  .arg(stage, cols.join(u','), table));
+        const int width = int(cols.size());
+        inBatches(table, cols, count, [&] {
+            plain(QStringLiteral("truncate %1").arg(stage));
+            auto text = std::make_shared<QByteArray>();
+            return Sink{[text, width](const Statement& read) {
+                            for (int c = 0; c < width; ++c) {
+                                if (c > 0)
+                                    *text += '\t';
+                                *text += StorePostgres::copyText(read.value(c));
+                            }
+                            *text += '\n';
+                        },
+                        [this, text, &table, &cols, &stage] {
+                            QString error;
+                            if (!StorePostgres::copyIn(dst_.handle(), stage, cols, *text, &error))
+                                throw DbError(error);
+                            checkStop();
+                            Statement insert(dst_);
+                            insert.run(QStringLiteral("insert into %1(%2) select %2 from %3 on "
+                                                      "conflict do nothing")
+                                           .arg(table, cols.join(u','), stage));
+                            return qint64(insert.rowsAffected());
+                        }};
+        });
+    }
+
+    void plain(const QString& sql) {
+        Statement st(dst_);
+        st.run(sql);
+    }
+
+    void copyPairs(const QString& table, const QStringList& cols, StoreImport::TableCount& count) {
+        const int number0 = int(cols.indexOf(QStringLiteral("number0")));
+        const int time0 = int(cols.indexOf(QStringLiteral("time0")));
+        if (number0 < 0 || time0 < 0) {
+            copyRows(table, cols, SkippingInsert::Presence::WholeRow, count);
+            return;
+        }
+        Statement read(src_);
+        read.run(
+            QStringLiteral("select %1 from %2 order by number0,time0").arg(cols.join(u','), table));
+        std::vector<std::vector<QVariantList>> batch;
+        qint64 batchSize = 0;
+        QString lastKey;
+        while (read.next()) {
+            QVariantList row = rowOf(read, int(cols.size()));
+            const QString key = keyText(row[number0]) + keyText(row[time0]);
+            if (batch.empty() || key != lastKey) {
+                if (batchSize >= batchRows_) {
+                    storePairs(table, cols, number0, time0, batch, count);
+                    batch.clear();
+                    batchSize = 0;
+                }
+                batch.emplace_back();
+                lastKey = key;
+            }
+            batch.back().push_back(std::move(row));
+            ++batchSize;
+        }
+        if (!batch.empty())
+            storePairs(table, cols, number0, time0, batch, count);
+    }
+
+    // The keys of the batch's pairs that the server holds rows of.
+    QSet<QString> pairsPresent(const QString& table, int number0, int time0,
+                               const std::vector<std::vector<QVariantList>>& pairs) {
+        QSet<QString> out;
+        constexpr int kPerStatement = 500;
+        QVariantList values;
+        int listed = 0;
+        auto ask = [&] {
+            if (listed == 0)
+                return;
+            QStringList tuples;
+            for (int i = 0; i < listed; ++i)
+                tuples << QStringLiteral("(?::citext,?::text)");
+            Statement st(dst_);
+            st.run(QStringLiteral("select distinct number0,time0 from %1 where (number0,time0) "
+                                  "in (values%2)")
+                       .arg(table, tuples.join(u',')),
+                   values);
+            while (st.next())
+                out.insert(keyText(st.value(0)) + keyText(st.value(1)));
+            values.clear();
+            listed = 0;
+        };
+        for (const auto& pair : pairs) {
+            const QVariant& n = pair.front()[number0];
+            const QVariant& t = pair.front()[time0];
+            if (n.isNull() || t.isNull()) {
+                // Rare, and equality would never match them: asked one by one.
+                Statement st(dst_);
+                st.prepare(QStringLiteral("select 1 from %1 where number0 is not distinct from "
+                                          "?::citext and time0 is not distinct from ?::text "
+                                          "limit 1")
+                               .arg(table));
+                if (st.hasRow({n, t}))
+                    out.insert(keyText(n) + keyText(t));
+                continue;
+            }
+            values << n << t;
+            if (++listed == kPerStatement)
+                ask();
+        }
+        ask();
+        return out;
+    }
+
+    void storePairs(const QString& table, const QStringList& cols, int number0, int time0,
+                    const std::vector<std::vector<QVariantList>>& pairs,
+                    StoreImport::TableCount& count) {
+        checkStop();
+        Transaction tx(dst_);
+        const QSet<QString> present = pairsPresent(table, number0, time0, pairs);
+        SkippingInsert insert(dst_, table, cols);
+        qint64 rows = 0;
+        qint64 skipped = 0;
+        for (const auto& pair : pairs) {
+            rows += qint64(pair.size());
+            if (present.contains(keyText(pair.front()[number0]) + keyText(pair.front()[time0]))) {
+                skipped += qint64(pair.size());
+                continue;
+            }
+            for (const QVariantList& row : pair) {
+                checkStop();
+                insert.add(row);
+            }
+        }
+        insert.flush();
+        tx.commit();
+        count.copied += insert.inserted();
+        count.present += skipped + insert.skipped();
+        advance(rows);
+    }
+
+    void copyCorrections(const QStringList& cols, StoreImport::TableCount& count) {
+        const int id = int(cols.indexOf(QStringLiteral("id")));
+        const int replaces = int(cols.indexOf(QStringLiteral("replaces")));
+        if (id < 0) {
+            copyRows(QStringLiteral("corrections"), cols, SkippingInsert::Presence::WholeRow,
+                     count);
+            return;
+        }
+        std::vector<int> identity;
+        QStringList conditions;
+        for (const char* c : kCorrectionIdentity) {
+            const int at = int(cols.indexOf(QLatin1String(c)));
+            if (at < 0)
+                continue;
+            identity.push_back(at);
+            const bool nocase = qstrcmp(c, "holename") == 0 || qstrcmp(c, "number0") == 0;
+            conditions << QStringLiteral("%1 is not distinct from ?::%2")
+                              .arg(QLatin1String(c),
+                                   nocase ? QStringLiteral("citext") : QStringLiteral("text"));
+        }
+
+        std::vector<QVariantList> rows;
+        {
+            Statement read(src_);
+            read.run(QStringLiteral("select %1 from corrections order by id").arg(cols.join(u',')));
+            while (read.next())
+                rows.push_back(rowOf(read, int(cols.size())));
+        }
+        if (rows.empty())
+            return;
+
+        checkStop();
+        Transaction tx(dst_);
+        // Copies of the program taking the next id wait until the ids below are given out.
+        dst_.ExecSQL1(QStringLiteral("lock table corrections in share row exclusive mode"));
+        Statement next(dst_);
+        next.run(QStringLiteral("select coalesce(max(id),0) from corrections"));
+        qint64 nextId = next.next() ? next.value(0).toLongLong() : 0;
+        next.finish();
+
+        Statement find(dst_);
+        find.prepare(QStringLiteral("select id from corrections where %1 order by id limit 1")
+                         .arg(conditions.join(QStringLiteral(" and "))));
+        QStringList marks;
+        for (int i = 0; i < cols.size(); ++i)
+            marks << QStringLiteral("?");
+        Statement insert(dst_);
+        insert.prepare(QStringLiteral("insert into corrections(%1) values(%2)")
+                           .arg(cols.join(u','), marks.join(u',')));
+
+        QHash<qint64, qint64> serverId;
+        qint64 copied = 0;
+        for (QVariantList row : rows) {
+            checkStop();
+            QVariantList key;
+            for (const int at : identity)
+                key << row[at];
+            find.exec(key);
+            if (find.next()) {
+                serverId.insert(row[id].toLongLong(), find.value(0).toLongLong());
+                find.finish();
+                continue;
+            }
+            find.finish();
+            serverId.insert(row[id].toLongLong(), ++nextId);
+            row[id] = nextId;
+            if (replaces >= 0 && !row[replaces].isNull()) {
+                const auto it = serverId.constFind(row[replaces].toLongLong());
+                row[replaces] = it != serverId.constEnd() ? QVariant(*it) : QVariant();
+            }
+            insert.exec(row);
+            ++copied;
+        }
+        tx.commit();
+        count.copied += copied;
+        count.present += qint64(rows.size()) - copied;
+        advance(qint64(rows.size()));
+    }
+
+    Database& src_;
+    Database& dst_;
+    const StoreImport::Hooks& hooks_;
+    const qint64 batchRows_;
+    qint64 total_ = 0;
+    qint64 done_ = 0;
+};
+
+bool sameFile(const QString& a, const QString& b) {
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+} // namespace
+
+qint64 StoreImport::Outcome::copied() const {
+    qint64 n = 0;
+    for (const TableCount& t : tables)
+        n += t.copied;
+    return n;
+}
+
+qint64 StoreImport::Outcome::present() const {
+    qint64 n = 0;
+    for (const TableCount& t : tables)
+        n += t.present;
+    return n;
+}
+
+StoreImport::StoreImport(const QString& programFolder, const QString& sourcePath, Hooks hooks)
+    : programFolder_(programFolder), sourcePath_(sourcePath), hooks_(std::move(hooks)) {}
+
+QString StoreImport::refusal(const QString& programFolder, const QString& sourcePath) {
+    if (StoreConfig::ofFolder(programFolder).isServer())
+        return {};
+    if (!sourcePath.isEmpty() &&
+        sameFile(sourcePath, QDir(programFolder).filePath(Database::fileName())))
+        return QStringLiteral("选择的文件就是程序正在使用的数据库 data.db，不能导入到它自己。");
+    return QStringLiteral("现在使用的是本机的 SQLite 数据库，没有可以导入的服务器：请先把数据库"
+                          "类型设为 PostgreSQL。");
+}
+
+StoreImport::Outcome StoreImport::run() {
+    Outcome out;
+    out.message = refusal(programFolder_, sourcePath_);
+    if (!out.message.isEmpty()) {
+        out.result = Outcome::Result::Refused;
+        return out;
+    }
+    if (!QFileInfo(sourcePath_).isFile()) {
+        out.message = QStringLiteral("找不到文件 %1。").arg(QDir::toNativeSeparators(sourcePath_));
+        return out;
+    }
+    // Opening a file brings an older one up to date, which writes to it; the user's file is
+    // left as it was by opening a copy.
+    QTemporaryDir work;
+    const QString copy = work.filePath(Database::fileName());
+    bool copied = work.isValid() && QFile::copy(sourcePath_, copy);
+    // A journal beside the file holds the end of its last transaction.
+    for (const char* suffix : {"-journal", "-wal"})
+        if (copied && QFileInfo::exists(sourcePath_ + QLatin1String(suffix)))
+            copied = QFile::copy(sourcePath_ + QLatin1String(suffix), copy + QLatin1String(suffix));
+    if (!copied) {
+        out.message =
+            QStringLiteral("无法读取文件 %1。").arg(QDir::toNativeSeparators(sourcePath_));
+        return out;
+    }
+    Database src;
+    if (!src.openFile(copy)) {
+        out.message = QStringLiteral("%1 不是可以导入的数据库文件：%2")
+                          .arg(QDir::toNativeSeparators(sourcePath_), src.errorText());
+        return out;
+    }
+    const StoreConfig target = StoreConfig::ofFolder(programFolder_);
+    Database dst;
+    if (!dst.open(programFolder_)) {
+        out.message =
+            StorePostgres::describe(StorePostgres::classify(dst.errorText()), target.serverText());
+        return out;
+    }
+
+    Copier copier(src, dst, hooks_);
+    try {
+        std::vector<TableRule> present;
+        qint64 total = 0;
+        for (const TableRule& t : kTables) {
+            Statement count(src);
+            count.prepare(
+                QStringLiteral("select 1 from sqlite_master where type='table' and name=?"));
+            if (!count.hasRow({QLatin1String(t.table)}))
+                continue;
+            count.run(QStringLiteral("select count(*) from %1").arg(QLatin1String(t.table)));
+            total += count.next() ? count.value(0).toLongLong() : 0;
+            present.push_back(t);
+        }
+        copier.setTotal(total);
+        for (const TableRule& t : present) {
+            if (t.rule == Rule::WholeRow && QLatin1String(t.table).endsWith(u"_duplicates"))
+                ensureSideTable(dst, QLatin1String(t.table));
+            out.tables.push_back({QLatin1String(t.table), 0, 0});
+            copier.copy(t, out.tables.back());
+        }
+        out.result = Outcome::Result::Done;
+    } catch (const StopRequested&) {
+        out.result = Outcome::Result::Stopped;
+    } catch (const DbError& e) {
+        out.result = Outcome::Result::Failed;
+        out.message =
+            dst.isOpen()
+                ? e.text()
+                : QStringLiteral("与%1的连接断开了：%2").arg(target.serverText(), e.text());
+    }
+    return out;
+}
+
+QString StoreImport::tableText(const QString& table) {
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("mb"), QStringLiteral("测斜读数")},
+        {QStringLiteral("mc"), QStringLiteral("传感器读数")},
+        {QStringLiteral("md"), QStringLiteral("测斜计算结果")},
+        {QStringLiteral("ma"), QStringLiteral("测孔分组")},
+        {QStringLiteral("corrections"), QStringLiteral("修正记录")},
+        {QStringLiteral("mb_duplicates"), QStringLiteral("重复的测斜读数")},
+        {QStringLiteral("mc_duplicates"), QStringLiteral("重复的传感器读数")},
+    };
+    const auto it = names.constFind(table);
+    return it == names.constEnd() ? table : QStringLiteral("%1（%2）").arg(table, *it);
+}
+
+QString StoreImport::summaryText(const Outcome& outcome) {
+    QString head;
+    switch (outcome.result) {
+    case Outcome::Result::Refused:
+        return outcome.message;
+    case Outcome::Result::Done:
+        head = QStringLiteral("导入完成：复制 %1 行，服务器上已有 %2 行。");
+        break;
+    case Outcome::Result::Stopped:
+        head = QStringLiteral("导入已停止：复制 %1 行，服务器上已有 %2 行。再次导入会接着复制其余"
+                              "的行，不会重复。");
+        break;
+    case Outcome::Result::Failed:
+        if (outcome.tables.empty())
+            return outcome.message;
+        head = QStringLiteral("导入中断：复制 %1 行，服务器上已有 %2 行。再次导入会接着复制其余"
+                              "的行，不会重复。");
+        break;
+    }
+    QStringList lines{head.arg(outcome.copied()).arg(outcome.present())};
+    if (outcome.result == Outcome::Result::Failed)
+        lines << outcome.message;
+    for (const TableCount& t : outcome.tables)
+        lines << QStringLiteral("%1：复制 %2 行，已有 %3 行")
+                     .arg(tableText(t.table))
+                     .arg(t.copied)
+                     .arg(t.present);
+    return lines.join(u'\n');
+}
