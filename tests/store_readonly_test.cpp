@@ -37,8 +37,8 @@ private slots:
                         "rolname='store_reader') then create role store_reader login; end if; "
                         "end $$");
         const QString database = owner_.config().databaseName;
-        owner_.ExecSQL1(QStringLiteral("grant connect, temporary on database %1 to store_reader")
-                            .arg(database));
+        owner_.ExecSQL1(
+            QStringLiteral("grant connect on database %1 to store_reader").arg(database));
         owner_.ExecSQL1("grant usage on schema public to store_reader");
         owner_.ExecSQL1("grant select on all tables in schema public to store_reader");
         StoreConfig reader = owner_.config();
@@ -48,10 +48,10 @@ private slots:
 
     void queriesWork() {
         QCOMPARE(SensorQuery::distinctNumbers(reader_), QStringList{"S1"});
-        ResultQuery::usePrivateWorkingTable(reader_);
         QCOMPARE(
-            ResultQuery::fillResults(reader_, "K1", {"2021-05-01 00:00:00", "2021-05-02 00:00:00"}),
-            1);
+            ResultQuery::readResults(reader_, "K1", {"2021-05-01 00:00:00", "2021-05-02 00:00:00"})
+                .rows.size(),
+            size_t(1));
     }
 
     void writesAreRefused() {
