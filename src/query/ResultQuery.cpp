@@ -15,6 +15,7 @@
 #include <QMultiHash>
 #include <algorithm>
 #include <array>
+#include <numeric>
 
 namespace ResultQuery {
 
@@ -94,6 +95,107 @@ private:
     std::array<Cell, 7> cells_;
 };
 
+// The texts of numbers read: the values of a view repeat (every survey has the same depths,
+// displacements recur), so each value is written once and its text shared.
+class NumberTexts {
+public:
+    QString of(double value) {
+        auto it = texts_.constFind(value);
+        if (it == texts_.cend())
+            it = texts_.insert(value, NumberText::shortest(value));
+        return *it;
+    }
+    // cellText() of a cell.
+    QString cell(const RowReader& rows, int column) {
+        return rows.kind(column) == RowReader::Kind::Real ? of(rows.number(column))
+                                                          : cellTextOf(rows, column);
+    }
+
+private:
+    QHash<double, QString> texts_;
+};
+
+// md rows in grid order: by point number (any case) and time, each survey's rows by depth.
+// The database hands them over along its index on hole and time, unsorted otherwise; sorting
+// whole rows there costs more than reading them, so the order is made here.
+class GridOrder {
+public:
+    // A row read as number0, time0 and depth (a cell of the reader).
+    void add(const QString& number0, const QString& time0, const RowReader& rows, int depth) {
+        if (surveyOf_.empty() || number0 != lastNumber_ || time0 != lastTime_) {
+            const QString key = Text::foldKey(number0) + QChar(0x1f) + time0;
+            auto it = index_.constFind(key);
+            if (it == index_.cend()) {
+                it = index_.insert(key, int(surveys_.size()));
+                surveys_.push_back({Text::foldKey(number0), time0});
+            }
+            current_ = *it;
+            lastNumber_ = number0;
+            lastTime_ = time0;
+        }
+        surveyOf_.push_back(current_);
+        // Ascending, as the database orders a column: nulls first, then numbers, then texts.
+        switch (rows.kind(depth)) {
+        case RowReader::Kind::Null:
+            depths_.push_back({0, 0.0});
+            break;
+        case RowReader::Kind::Integer:
+        case RowReader::Kind::Real:
+            depths_.push_back({1, rows.number(depth)});
+            break;
+        default:
+            depths_.push_back({2, 0.0});
+            break;
+        }
+    }
+
+    // The survey of the row added at position i: one number per point number (any case) and
+    // time.
+    int surveyOf(size_t i) const { return surveyOf_[i]; }
+
+    // The positions of the rows added, in grid order; deepestFirst turns each survey round.
+    std::vector<size_t> order(bool deepestFirst) const {
+        std::vector<size_t> bySurvey(surveys_.size());
+        std::iota(bySurvey.begin(), bySurvey.end(), size_t(0));
+        std::stable_sort(bySurvey.begin(), bySurvey.end(), [this](size_t a, size_t b) {
+            const Survey& x = surveys_[a];
+            const Survey& y = surveys_[b];
+            return x.number != y.number ? x.number < y.number : x.time < y.time;
+        });
+        std::vector<int> rank(surveys_.size());
+        for (size_t i = 0; i < bySurvey.size(); ++i)
+            rank[bySurvey[i]] = int(i);
+        std::vector<size_t> out(surveyOf_.size());
+        std::iota(out.begin(), out.end(), size_t(0));
+        std::stable_sort(out.begin(), out.end(), [&](size_t a, size_t b) {
+            const int ra = rank[size_t(surveyOf_[a])];
+            const int rb = rank[size_t(surveyOf_[b])];
+            if (ra != rb)
+                return ra < rb;
+            const Depth& da = depths_[deepestFirst ? b : a];
+            const Depth& db = depths_[deepestFirst ? a : b];
+            return da.order != db.order ? da.order < db.order : da.value < db.value;
+        });
+        return out;
+    }
+
+private:
+    struct Survey {
+        QString number; // folded
+        QString time;
+    };
+    struct Depth {
+        int order;
+        double value;
+    };
+    std::vector<Survey> surveys_;
+    QHash<QString, int> index_;
+    std::vector<int> surveyOf_;
+    std::vector<Depth> depths_;
+    int current_ = 0;
+    QString lastNumber_, lastTime_;
+};
+
 // Gathers rows in grid order into the chart's surveys: one per point number (any case) and
 // time, its points in the order of its rows (ascending depth); the surveys in time order,
 // surveys of one time in point-number order, coloured by position.
@@ -145,6 +247,11 @@ private:
     QString lastNumber_, lastTime_;
 };
 
+// What the chart takes of a row.
+struct ChartPoint {
+    float holedepth, depth, x, y;
+};
+
 // A relative value as the view keeps it: to two decimals, the grid's text and the chart's
 // value of that. A rounded zero is a plain zero, never "-0".
 struct Hundredths {
@@ -178,26 +285,36 @@ Period periodOf(const QDate& first, const QDate& last) {
 }
 
 TempView readResults(Database& db, const QString& hole, const Period& period) {
-    TempView view;
     RowReader st(db);
     st.run(QStringLiteral("select holename,number0,time0,number180,time180,holedepth,depth,subx,"
                           "suby,addx,addy,sumx,sumy from md where holename=? and time0>=? and "
-                          "time0<? order by holename,number0,time0,depth"),
+                          "time0<? order by time0"),
            {hole, period.start, period.before});
+    std::vector<TempRow> rows;
+    std::vector<ChartPoint> points;
     RepeatedCells repeated(false);
-    SurveyGatherer surveys;
+    NumberTexts numbers;
+    GridOrder order;
     while (st.next()) {
         TempRow row;
         row.cells.reserve(11);
-        for (int c = 0; c < 6; ++c)
+        for (int c = 0; c < 5; ++c)
             row.cells << repeated.text(st, c);
-        for (int c = 6; c < 11; ++c)
-            row.cells << cellTextOf(st, c);
+        for (int c = 5; c < 11; ++c)
+            row.cells << numbers.cell(st, c);
         row.sumx = st.value(11);
         row.sumy = st.value(12);
-        surveys.add(row.cells[1], row.cells[2], numberOr0(st, 5), numberOr0(st, 6),
-                    numberOr0(st, 9), numberOr0(st, 10));
-        view.rows.push_back(std::move(row));
+        order.add(row.cells[1], row.cells[2], st, 6);
+        points.push_back({numberOr0(st, 5), numberOr0(st, 6), numberOr0(st, 9), numberOr0(st, 10)});
+        rows.push_back(std::move(row));
+    }
+    TempView view;
+    view.rows.reserve(rows.size());
+    SurveyGatherer surveys;
+    for (const size_t i : order.order(false)) {
+        const ChartPoint& p = points[i];
+        surveys.add(rows[i].cells[1], rows[i].cells[2], p.holedepth, p.depth, p.x, p.y);
+        view.rows.push_back(std::move(rows[i]));
     }
     view.chart = surveys.take();
     return view;
@@ -221,22 +338,45 @@ RelativeResult readRelative(Database& db, const QString& hole, const Period& per
     if (!any)
         return result;
 
-    // Each survey is walked from its deepest reading upwards, the way its sums run; its rows
-    // are turned round afterwards into the grid's ascending depth.
     st.run(QStringLiteral("select holename,number0,time0,number180,time180,holedepth,depth,"
                           "subx,suby from md where holename=? and time0>=? and time0<? "
-                          "order by holename,number0,time0,depth desc"),
+                          "order by time0"),
            {hole, period.start, period.before});
-    std::vector<TempRow>& rows = result.view.rows;
-    // What the chart takes of each row.
-    struct Point {
-        float holedepth, depth, x, y;
+    // A row as read: its first seven cells, and the numbers the view and the chart take.
+    struct Read {
+        QStringList cells;
+        std::optional<double> depth;
+        float holedepth, depthValue, subx, suby;
     };
-    std::vector<Point> points;
+    std::vector<Read> read;
+    RepeatedCells repeated(true);
+    NumberTexts numbers;
+    GridOrder order;
+    while (st.next()) {
+        Read r;
+        r.cells.reserve(11);
+        // Identifiers, times and depths as stored, texts trimmed.
+        for (int c = 0; c < 7; ++c)
+            r.cells << (st.kind(c) == RowReader::Kind::Real ? numbers.of(st.number(c))
+                                                            : repeated.text(st, c));
+        r.depth = st.numeric(6);
+        r.holedepth = numberOr0(st, 5);
+        r.depthValue = numberOr0(st, 6);
+        r.subx = numberOr0(st, 7);
+        r.suby = numberOr0(st, 8);
+        order.add(r.cells[1], r.cells[2], st, 6);
+        read.push_back(std::move(r));
+    }
+
+    // Each survey is walked from its deepest reading upwards, the way its sums run; its rows
+    // are turned round afterwards into the grid's ascending depth.
+    std::vector<TempRow>& rows = result.view.rows;
+    rows.reserve(read.size());
+    std::vector<ChartPoint> points;
+    points.reserve(read.size());
     // The running sums restart with every survey, told apart by point number and time
     // together: two surveys of one time never share a sum.
-    QString survey;
-    bool started = false;
+    int survey = -1;
     size_t surveyStart = 0;
     const auto turnSurveyRound = [&] {
         std::reverse(rows.begin() + std::ptrdiff_t(surveyStart), rows.end());
@@ -244,39 +384,42 @@ RelativeResult readRelative(Database& db, const QString& hole, const Period& per
         surveyStart = rows.size();
     };
     float sumx = 0, sumy = 0;
-    RepeatedCells repeated(true);
-    while (st.next()) {
-        float rx = numberOr0(st, 7);
-        float ry = numberOr0(st, 8);
-        if (const std::optional<double> d = st.numeric(6)) {
-            for (auto it = zero.constFind(*d); it != zero.cend() && it.key() == *d; ++it) {
+    QHash<float, Hundredths> hundredths;
+    const auto kept = [&hundredths](float v) -> const Hundredths& {
+        auto it = hundredths.constFind(v);
+        if (it == hundredths.cend())
+            it = hundredths.insert(v, hundredthsOf(v));
+        return *it;
+    };
+    for (const size_t i : order.order(true)) {
+        Read& r = read[i];
+        float rx = r.subx;
+        float ry = r.suby;
+        if (r.depth) {
+            for (auto it = zero.constFind(*r.depth); it != zero.cend() && it.key() == *r.depth;
+                 ++it) {
                 rx = rx - it->first;
                 ry = ry - it->second;
             }
         }
         TempRow row;
-        row.cells.reserve(11);
-        // Identifiers, times and depths as stored, texts trimmed.
-        for (int c = 0; c < 7; ++c)
-            row.cells << repeated.text(st, c);
-        const QString key = Text::foldKey(row.cells[1]) + QChar(0x1f) + row.cells[2];
-        if (!started || key != survey) {
+        row.cells = std::move(r.cells);
+        if (order.surveyOf(i) != survey) {
             turnSurveyRound();
-            started = true;
-            survey = key;
+            survey = order.surveyOf(i);
             sumx = rx;
             sumy = ry;
         } else {
             sumx = sumx + rx;
             sumy = sumy + ry;
         }
-        Point p{numberOr0(st, 5), numberOr0(st, 6), 0, 0};
-        for (const float v : {rx, ry})
-            row.cells << hundredthsOf(v).cell;
-        const Hundredths x = hundredthsOf(sumx);
-        const Hundredths y = hundredthsOf(sumy);
-        row.cells << x.cell << y.cell;
+        ChartPoint p{r.holedepth, r.depthValue, 0, 0};
+        row.cells << kept(rx).cell << kept(ry).cell;
+        const Hundredths& x = kept(sumx);
+        row.cells << x.cell;
         p.x = x.chart;
+        const Hundredths& y = kept(sumy);
+        row.cells << y.cell;
         p.y = y.chart;
         rows.push_back(std::move(row));
         points.push_back(p);

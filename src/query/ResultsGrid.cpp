@@ -77,16 +77,26 @@ void ResultsGrid::showResults(ResultQuery::TempView& view, bool relative, const 
                               const ResultQuery::Period& period) {
     setLayout(relative ? kRelativeTitles : kResultTitles,
               relative ? kRelativeWidths : kResultWidths);
+    // The texts move into the grid; the sums stay here.
     QList<QStringList> gridRows;
     gridRows.reserve(qsizetype(view.rows.size()));
+    sums_.clear();
+    sums_.reserve(view.rows.size());
     int index = 0;
-    for (const ResultQuery::TempRow& row : view.rows)
-        gridRows.append(QStringList{QString::number(++index)} + row.cells);
+    for (ResultQuery::TempRow& row : view.rows) {
+        QStringList cells;
+        cells.reserve(1 + row.cells.size());
+        cells << QString::number(++index);
+        for (QString& c : row.cells)
+            cells << std::move(c);
+        gridRows.append(std::move(cells));
+        sums_.emplace_back(std::move(row.sumx), std::move(row.sumy));
+    }
+    view.rows.clear();
     if (!gridRows.isEmpty())
-        grid_->grid().setDataRows(gridRows);
-    rows_ = std::move(view.rows);
+        grid_->grid().setDataRows(std::move(gridRows));
     // A view without rows keeps the colours of the chart it leaves in place.
-    if (!rows_.empty())
+    if (!sums_.empty())
         showColours(view.chart);
     hole_ = hole;
     period_ = period;
@@ -115,7 +125,7 @@ void ResultsGrid::showRaw(const std::vector<QStringList>& readings,
         gridRows.append(QStringList{QString::number(++index)} + r);
     if (!gridRows.isEmpty())
         grid_->grid().setDataRows(gridRows);
-    rows_.clear();
+    sums_.clear();
     period_ = period;
     view_ = View::Raw;
     setToolsOn(true);
@@ -144,15 +154,15 @@ std::optional<QColor> ResultsGrid::rowColour(int gridRow) const {
 
 std::vector<ResultQuery::TempRow> ResultsGrid::rowsToSave() const {
     std::vector<ResultQuery::TempRow> out;
-    out.reserve(rows_.size());
+    out.reserve(sums_.size());
     for (int r = 1; r < grid_->gridRowCount(); ++r) {
         if (isBlank(r))
             continue;
         ResultQuery::TempRow row;
         row.cells = grid_->grid().rowTexts(r).mid(1, 11);
-        if (size_t(r - 1) < rows_.size()) {
-            row.sumx = rows_[size_t(r - 1)].sumx;
-            row.sumy = rows_[size_t(r - 1)].sumy;
+        if (size_t(r - 1) < sums_.size()) {
+            row.sumx = sums_[size_t(r - 1)].first;
+            row.sumy = sums_[size_t(r - 1)].second;
         }
         out.push_back(std::move(row));
     }

@@ -42,8 +42,8 @@ public:
     const QString& hole() const { return hole_; }
     const ResultQuery::Period& period() const { return period_; }
 
-    // The rows read for a hole and period, as a results or a relative view. A view without
-    // rows shows the titles and no rows.
+    // The rows read for a hole and period, as a results or a relative view; their texts are
+    // taken over (view.rows is left empty). A view without rows shows the titles and no rows.
     void showResults(ResultQuery::TempView& view, bool relative, const QString& hole,
                      const ResultQuery::Period& period);
     // The raw readings of a hole text and period (rows without the index column).
@@ -85,8 +85,8 @@ private:
     bool toolsOn_ = true;
     QString hole_;
     ResultQuery::Period period_;
-    // What the grid cannot show of each results row (index = grid row - 1).
-    std::vector<ResultQuery::TempRow> rows_;
+    // What the grid cannot show of each results row, its sums (index = grid row - 1).
+    std::vector<std::pair<QVariant, QVariant>> sums_;
     // Survey colour by number0 and time0 (stored form); the first survey of a key wins.
     QHash<QString, QColor> colourOfSurvey_;
 };

@@ -85,16 +85,20 @@ void StringGridModel::setRowTexts(int row, const QStringList& texts) {
 }
 
 void StringGridModel::setDataRows(const QList<QStringList>& rows) {
+    setDataRows(QList<QStringList>(rows));
+}
+
+void StringGridModel::setDataRows(QList<QStringList>&& rows) {
     beginResetModel();
     const int n = 1 + int(rows.size());
     std::vector<QString> next(size_t(n) * size_t(cols_));
     for (int c = 0; c < cols_; ++c)
         next[size_t(c)] = std::move(at(c, 0));
     for (int r = 1; r < n; ++r) {
-        const QStringList& src = rows[r - 1];
+        QStringList& src = rows[r - 1];
         const int m = std::min<int>(cols_, int(src.size()));
         for (int c = 0; c < m; ++c)
-            next[size_t(r) * size_t(cols_) + size_t(c)] = src[c];
+            next[size_t(r) * size_t(cols_) + size_t(c)] = std::move(src[c]);
     }
     cells_.swap(next);
     rows_ = n;
