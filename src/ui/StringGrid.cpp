@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QToolTip>
 #include <algorithm>
+#include <utility>
 
 StringGridModel::StringGridModel(QObject* parent) : QAbstractTableModel(parent) {
     cells_.resize(size_t(cols_) * size_t(rows_));
@@ -96,9 +97,16 @@ void StringGridModel::setDataRows(QList<QStringList>&& rows) {
         next[size_t(c)] = std::move(at(c, 0));
     for (int r = 1; r < n; ++r) {
         QStringList& src = rows[r - 1];
+        // A row the caller still holds is copied; only one of our own gives its texts away.
+        const bool own = src.isDetached();
         const int m = std::min<int>(cols_, int(src.size()));
-        for (int c = 0; c < m; ++c)
-            next[size_t(r) * size_t(cols_) + size_t(c)] = std::move(src[c]);
+        for (int c = 0; c < m; ++c) {
+            QString& cell = next[size_t(r) * size_t(cols_) + size_t(c)];
+            if (own)
+                cell = std::move(src[c]);
+            else
+                cell = std::as_const(src)[c];
+        }
     }
     cells_.swap(next);
     rows_ = n;
