@@ -95,17 +95,18 @@ void StringGridModel::setDataRows(QList<QStringList>&& rows) {
     std::vector<QString> next(size_t(n) * size_t(cols_));
     for (int c = 0; c < cols_; ++c)
         next[size_t(c)] = std::move(at(c, 0));
+    // Rows the caller still holds are copied; only rows of our own give their texts away.
+    const bool ownRows = rows.isDetached();
     for (int r = 1; r < n; ++r) {
-        QStringList& src = rows[r - 1];
-        // A row the caller still holds is copied; only one of our own gives its texts away.
-        const bool own = src.isDetached();
+        const QStringList& src = std::as_const(rows)[r - 1];
+        const bool own = ownRows && src.isDetached();
         const int m = std::min<int>(cols_, int(src.size()));
         for (int c = 0; c < m; ++c) {
             QString& cell = next[size_t(r) * size_t(cols_) + size_t(c)];
             if (own)
-                cell = std::move(src[c]);
+                cell = std::move(rows[r - 1][c]);
             else
-                cell = std::as_const(src)[c];
+                cell = src[c];
         }
     }
     cells_.swap(next);
