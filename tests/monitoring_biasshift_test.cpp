@@ -145,20 +145,18 @@ private slots:
             db, MdFixture::pairOf("K1", "P1", "2024-05-01 09:05:00", 30, depths, subx0, suby0));
         MdFixture::store(
             db, MdFixture::pairOf("K1", "P1", "2024-06-01 10:00:00", 30, depths, subx1, suby1));
-        ResultQuery::usePrivateWorkingTable(db);
-        QCOMPARE(ResultQuery::fillRelative(db, "K1", {"2024-05-01 00:00:00", "2024-07-01 00:00:00"},
-                                           "2024-05-01 09:05:00")
-                     .outcome,
-                 ResultQuery::RelativeOutcome::Filled);
+        const ResultQuery::RelativeResult relative = ResultQuery::readRelative(
+            db, "K1", {"2024-05-01 00:00:00", "2024-07-01 00:00:00"}, "2024-05-01 09:05:00");
+        QCOMPARE(relative.outcome, ResultQuery::RelativeOutcome::Filled);
 
         RelativeProfile p;
         p.number0 = "P1";
         p.time0 = "2024-06-01 10:00:00";
         p.holedepth = 30;
-        db.OpenSQL1("select depth,addx,addy from temp where time0=? order by depth", {p.time0});
-        for (; !db.eof(); db.next())
-            p.depths.push_back(
-                {db.field(0).toDouble(), db.field(1).toDouble(), db.field(2).toDouble()});
+        for (const ResultQuery::TempRow& row : relative.view.rows)
+            if (row.cells[2] == p.time0)
+                p.depths.push_back(
+                    {row.cells[6].toDouble(), row.cells[9].toDouble(), row.cells[10].toDouble()});
         QCOMPARE(p.depths.size(), depths.size());
 
         const StableRange range = BiasShift::defaultStableRange(p);

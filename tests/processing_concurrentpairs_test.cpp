@@ -13,6 +13,7 @@
 #include "support/Copies.h"
 #include "support/SurveyFixture.h"
 #include "support/TestSupport.h"
+#include <algorithm>
 
 #include <QApplication>
 #include <QtTest>
@@ -70,6 +71,15 @@ std::vector<std::pair<double, double>> depthAndAddx(Database& db, const QString&
     return rows;
 }
 
+// The (depth, addx) of a results view's rows, in ascending depth.
+std::vector<std::pair<double, double>> depthAndAddxOf(const ResultQuery::TempView& view) {
+    std::vector<std::pair<double, double>> rows;
+    for (const ResultQuery::TempRow& row : view.rows)
+        rows.emplace_back(row.cells.at(6).toDouble(), row.cells.at(9).toDouble());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 // The child: once both copies are ready, computes the pairs of the points, in the order
 // given, round after round.
 int computeAsCopy(const QString& folder, PairComputation::Mode mode, const QStringList& points,
@@ -106,7 +116,6 @@ private slots:
         QVERIFY2(reader.open(dir.path()), qPrintable(reader.errorText()));
         addPasses(reader, "P1");
         PairComputation::store(reader, pairOf("P1"), PairComputation::Mode::Profile);
-        ResultQuery::usePrivateWorkingTable(reader);
         const ResultQuery::Period period =
             ResultQuery::periodOf(QDate(2021, 3, 1), QDate(2021, 3, 1));
 
@@ -118,8 +127,9 @@ private slots:
         int queries = 0;
         QStringList seen;
         while (copies.running()) {
-            const int filled = ResultQuery::fillResults(reader, kHole, period);
-            const QString what = whichComputation(depthAndAddx(reader, "temp"));
+            const ResultQuery::TempView view = ResultQuery::readResults(reader, kHole, period);
+            const int filled = int(view.rows.size());
+            const QString what = whichComputation(depthAndAddxOf(view));
             ++queries;
             if (filled != kDepths || (what != "vertical" && what != "profile"))
                 seen << QStringLiteral("query %1 filled %2 rows: %3")

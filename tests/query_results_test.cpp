@@ -1,5 +1,5 @@
 // The result query's statements and computations without widgets: survey colours, period
-// rounding, the results and relative views in temp, reversal, the day's survey times, the
+// rounding, the results and relative views, reversal, the day's survey times, the
 // zero-survey setting, writing amendments back, deletions and the raw readings.
 #include "common/SettingsFile.h"
 #include "query/ResultQuery.h"
@@ -35,19 +35,25 @@ class QueryResultsTest : public QObject {
         MdFixture::store(*db,
                          MdFixture::pairOf(hole, number0, time0, holedepth, depths, subx, suby));
     }
-    // (depth, subx, suby, addx, addy) texts of temp for one survey, deepest first.
-    QStringList tempRows(const QString& number0, const QString& time0) {
+    // (depth, subx, suby, addx, addy) texts of one survey's rows of a view, deepest first.
+    static QStringList viewRows(const ResultQuery::TempView& view, const QString& number0,
+                                const QString& time0) {
         QStringList out;
-        db->OpenSQL1("select depth,subx,suby,addx,addy from temp where number0=? and time0=? "
-                     "order by depth desc",
-                     {number0, time0});
-        for (; !db->eof(); db->next()) {
+        for (const ResultQuery::TempRow& r : view.rows) {
+            if (r.cells[1] != number0 || r.cells[2] != time0)
+                continue;
             QStringList row;
-            for (int c = 0; c < 5; ++c)
-                row << QString::number(db->field(c).toDouble(), 'f', 2);
-            out << row.join(' ');
+            for (int c = 6; c < 11; ++c)
+                row << QString::number(r.cells[c].toDouble(), 'f', 2);
+            out.prepend(row.join(' '));
         }
         return out;
+    }
+    static int rowsOn(const ResultQuery::TempView& view, const QString& day) {
+        return int(
+            std::count_if(view.rows.cbegin(), view.rows.cend(), [&](const ResultQuery::TempRow& r) {
+                return r.cells[2].startsWith(day);
+            }));
     }
     int count(const QString& table, const QString& where = "1=1") {
         db->OpenSQL1("select count(*) from " + table + " where " + where);
@@ -103,12 +109,13 @@ private slots:
         survey("P1", "2020-03-15 10:00:00", {0.5}, {1}, {1}, "K2"); // another hole
         QCOMPARE(kMarch.start, QString("2020-03-01 00:00:00"));
         QCOMPARE(kMarch.before, QString("2020-04-01 00:00:00"));
-        db->ExecSQL1("insert into temp (holename) values ('left over')");
-        QCOMPARE(ResultQuery::fillResults(*db, "K1", kMarch), 4);
-        QCOMPARE(count("temp"), 4);
-        QCOMPARE(count("temp", "time0 like '2020-03-31%'"), 2);
+        const ResultQuery::TempView results = ResultQuery::readResults(*db, "K1", kMarch);
+        QCOMPARE(results.rows.size(), size_t(4));
+        QCOMPARE(rowsOn(results, "2020-03-31"), 2);
         // The relative view, the raw view and the save's clear statement use the same days.
-        QCOMPARE(ResultQuery::fillRelative(*db, "K1", kMarch, "2020-03-31 23:59:00").rows, 4);
+        const auto relative = ResultQuery::readRelative(*db, "K1", kMarch, "2020-03-31 23:59:00");
+        QCOMPARE(relative.view.rows.size(), size_t(4));
+        QCOMPARE(rowsOn(relative.view, "2020-03-31"), 2);
         db->ExecSQL1(
             "insert into mb (sensorno,meatime,deep,Xmm,Ymm,holelong) values "
             "('P1','2020-03-31 23:59:00',0.5,1,1,2),('P1','2020-04-01 00:00:00',0.5,1,1,2)");
@@ -118,42 +125,28 @@ private slots:
         QCOMPARE(count("md", "holename='K1' and time0 like '2020-03%'"), 0);
     }
 
-    // A column another program added to md does not stop the results query, and filling temp
-    // needs no write lock: it works while another connection is saving.
+    // A column another program added to md does not stop the results query, and the views need
+    // no write lock: they work while another connection is saving.
     void resultsQueryBesideAnotherWriter() {
         survey("P1", "2020-03-10 08:00:00", {0.5, 1.0}, {1, 2}, {1, 2});
         db->ExecSQL1("alter table md add column remark TEXT");
-        ResultQuery::usePrivateWorkingTable(*db);
         Database other;
         QVERIFY(other.openFile(db->filePath()));
         other.ExecSQL1("begin immediate");
         other.ExecSQL1("insert into md (holename,number0,time0) values ('K1','P9','2020-03-11 "
                        "08:00:00')");
-        QCOMPARE(ResultQuery::fillResults(*db, "K1", kMarch), 2);
-        QCOMPARE(ResultQuery::fillRelative(*db, "K1", kMarch, "2020-03-10 08:00:00").rows, 2);
+        QCOMPARE(ResultQuery::readResults(*db, "K1", kMarch).rows.size(), size_t(2));
+        QCOMPARE(
+            ResultQuery::readRelative(*db, "K1", kMarch, "2020-03-10 08:00:00").view.rows.size(),
+            size_t(2));
         other.ExecSQL1("rollback");
     }
 
-    void privateWorkingTable() {
-        survey("P1", "2020-03-10 08:00:00", {0.5}, {1}, {1});
-        Database other;
-        QVERIFY(other.openLike(*db));
-        ResultQuery::usePrivateWorkingTable(*db);
-        ResultQuery::usePrivateWorkingTable(*db); // a second time changes nothing
-        QCOMPARE(ResultQuery::fillResults(*db, "K1", kMarch), 1);
-        QCOMPARE(ResultQuery::readTemp(*db).rows.size(), size_t(1));
-        // Neither the file's table nor another connection sees the working rows.
-        QCOMPARE(count(db->isServer() ? "public.temp" : "main.temp"), 0);
-        other.OpenSQL1("select count(*) from temp");
-        QCOMPARE(other.field(0).toInt(), 0);
-    }
-
-    void readTempBuildsSurveysAndScales() {
+    void resultsBuildSurveysAndScales() {
         survey("P2", "2020-03-12 08:00:00", {0.5, 1.0, 1.5}, {1, -2, 3}, {0.5, 0.5, 0.5}, "K1",
                1.5);
         survey("P1", "2020-03-14 08:00:00", {0.5, 1.0}, {-4, 1}, {2, 2}, "K1", 10.3);
-        ResultQuery::fillResults(*db, "K1", kMarch);
-        const ResultQuery::TempView v = ResultQuery::readTemp(*db);
+        const ResultQuery::TempView v = ResultQuery::readResults(*db, "K1", kMarch);
         QCOMPARE(v.rows.size(), size_t(5));
         // Grid order: number0, time0, depth.
         QCOMPARE(v.rows[0].cells,
@@ -171,45 +164,57 @@ private slots:
         QCOMPARE(v.chart.scaleDepth, 10.3f);
     }
 
-    void reversalTwiceRestores() {
-        survey("P1", "2020-03-12 08:00:00", {0.5, 1.0}, {1, 2}, {3, 4});
-        survey("P2", "2020-03-13 08:00:00", {0.5, 1.0}, {1, 2}, {3, 4});
-        ResultQuery::fillResults(*db, "K1", kMarch);
-        const QStringList before = tempRows("P1", "2020-03-12 08:00:00");
-        ResultQuery::reverse(*db, "P1", "2020-03-12 08:00:00", ProfileChart::Axis::X);
-        QCOMPARE(tempRows("P1", "2020-03-12 08:00:00"),
-                 (QStringList{"1.00 2.00 4.00 -2.00 4.00", "0.50 1.00 3.00 -3.00 7.00"}));
-        QCOMPARE(tempRows("P2", "2020-03-13 08:00:00"), before); // the other survey stays
-        ResultQuery::reverse(*db, "P1", "2020-03-12 08:00:00", ProfileChart::Axis::Y);
-        QCOMPARE(tempRows("P1", "2020-03-12 08:00:00"),
-                 (QStringList{"1.00 2.00 4.00 -2.00 -4.00", "0.50 1.00 3.00 -3.00 -7.00"}));
-        ResultQuery::reverse(*db, "P1", "2020-03-12 08:00:00", ProfileChart::Axis::X);
-        ResultQuery::reverse(*db, "P1", "2020-03-12 08:00:00", ProfileChart::Axis::Y);
-        QCOMPARE(tempRows("P1", "2020-03-12 08:00:00"), before);
-        QCOMPARE(count("md", "addx<0 or addy<0"), 0); // md is never touched
+    // A reversal takes 0 minus the value, as the database's "addx=0-addx" would.
+    void reversedCell_data() {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("reversed");
+        QTest::newRow("positive") << "6"
+                                  << "-6";
+        QTest::newRow("negative") << "-1.25"
+                                  << "1.25";
+        QTest::newRow("zero stays unsigned") << "0"
+                                             << "0";
+        QTest::newRow("empty stays empty") << ""
+                                           << "";
+        QTest::newRow("no number becomes zero") << "--"
+                                                << "0";
+    }
+    void reversedCell() {
+        QFETCH(QString, cell);
+        QFETCH(QString, reversed);
+        QCOMPARE(ResultQuery::reversedCell(cell), reversed);
+        QCOMPARE(ResultQuery::reversedCell(ResultQuery::reversedCell(reversed)), reversed);
     }
 
     void relativeWithReferenceInsidePeriod() {
         survey("P1", "2020-03-10 09:05:00", {0.5, 1.0, 1.5}, {1, 2, 3}, {-1, -2, -3});
         survey("P1", "2020-03-12 09:05:00", {0.5, 1.0, 1.5}, {1.5, 2, 4}, {-1, -1, -1});
-        const auto r = ResultQuery::fillRelative(*db, "K1", kMarch, "2020-03-10 9:05:00");
+        const auto r = ResultQuery::readRelative(*db, "K1", kMarch, "2020-03-10 9:05:00");
         QCOMPARE(r.outcome, ResultQuery::RelativeOutcome::Filled);
-        QCOMPARE(r.rows, 6);
-        QCOMPARE(tempRows("P1", "2020-03-10 09:05:00"),
+        QCOMPARE(r.view.rows.size(), size_t(6));
+        QCOMPARE(viewRows(r.view, "P1", "2020-03-10 09:05:00"),
                  (QStringList{"1.50 0.00 0.00 0.00 0.00", "1.00 0.00 0.00 0.00 0.00",
                               "0.50 0.00 0.00 0.00 0.00"}));
-        QCOMPARE(tempRows("P1", "2020-03-12 09:05:00"),
+        QCOMPARE(viewRows(r.view, "P1", "2020-03-12 09:05:00"),
                  (QStringList{"1.50 1.00 2.00 1.00 2.00", "1.00 0.00 1.00 1.00 3.00",
                               "0.50 0.50 0.00 1.50 3.00"}));
-        QCOMPARE(count("temp", "sumx is null and sumy is null"), 6);
+        // The zero survey shows plain zeros; the chart has the relative sums in ascending depth.
+        QCOMPARE(r.view.rows[0].cells.mid(7), (QStringList{"0", "0", "0", "0"}));
+        QCOMPARE(r.view.chart.surveys.size(), size_t(2));
+        QCOMPARE(r.view.chart.surveys[1].depths, (std::vector<float>{0.5f, 1.0f, 1.5f}));
+        QCOMPARE(r.view.chart.surveys[1].xs, (std::vector<float>{1.5f, 1.0f, 1.0f}));
+        QCOMPARE(r.view.chart.surveys[1].ys, (std::vector<float>{3.0f, 3.0f, 2.0f}));
+        QCOMPARE(r.view.chart.scaleX, 3.0f);
+        for (const ResultQuery::TempRow& row : r.view.rows)
+            QVERIFY(row.sumx.isNull() && row.sumy.isNull());
     }
 
     void relativeWithReferenceLackingADepth() {
         survey("P1", "2020-03-10 09:05:00", {0.5, 1.5}, {1, 3}, {1, 1});
         survey("P2", "2020-03-12 09:05:00", {0.5, 1.0, 1.5}, {2, 5, 4}, {1, 2, 1});
-        ResultQuery::fillRelative(*db, "K1", kMarch, "2020-03-10 09:05");
+        const auto r = ResultQuery::readRelative(*db, "K1", kMarch, "2020-03-10 09:05");
         // Depth 1.0 keeps its own half-differences, and the sums above it include them.
-        QCOMPARE(tempRows("P2", "2020-03-12 09:05:00"),
+        QCOMPARE(viewRows(r.view, "P2", "2020-03-12 09:05:00"),
                  (QStringList{"1.50 1.00 0.00 1.00 0.00", "1.00 5.00 2.00 6.00 2.00",
                               "0.50 1.00 0.00 7.00 2.00"}));
     }
@@ -218,32 +223,30 @@ private slots:
         survey("P0", "2020-03-01 08:00:00", {0.5, 1.0}, {0, 0}, {0, 0});
         survey("P1", "2020-03-12 09:05:00", {0.5, 1.0}, {1, 1}, {1, 1});
         survey("P2", "2020-03-12 09:05:00", {0.5, 1.0}, {2, 2}, {2, 2});
-        ResultQuery::fillRelative(*db, "K1", kMarch, "2020-03-01 08:00:00");
-        QCOMPARE(tempRows("P1", "2020-03-12 09:05:00"),
+        const auto r = ResultQuery::readRelative(*db, "K1", kMarch, "2020-03-01 08:00:00");
+        QCOMPARE(viewRows(r.view, "P1", "2020-03-12 09:05:00"),
                  (QStringList{"1.00 1.00 1.00 1.00 1.00", "0.50 1.00 1.00 2.00 2.00"}));
-        QCOMPARE(tempRows("P2", "2020-03-12 09:05:00"),
+        QCOMPARE(viewRows(r.view, "P2", "2020-03-12 09:05:00"),
                  (QStringList{"1.00 2.00 2.00 2.00 2.00", "0.50 2.00 2.00 4.00 4.00"}));
     }
 
     void relativeEdgeCases() {
         survey("P1", "2020-03-10 00:00:00", {0.5}, {1}, {1});
         survey("P1", "2020-04-10 08:00:00", {0.5}, {1}, {1});
-        ResultQuery::fillResults(*db, "K1", kMarch);
-        // A zero survey that does not exist leaves temp as it was.
-        auto r = ResultQuery::fillRelative(*db, "K1", kMarch, "2020-03-11 08:00:00");
+        auto r = ResultQuery::readRelative(*db, "K1", kMarch, "2020-03-11 08:00:00");
         QCOMPARE(r.outcome, ResultQuery::RelativeOutcome::NoZeroSurvey);
-        QCOMPARE(count("temp"), 1);
+        QVERIFY(r.view.rows.empty());
         // An empty time of day means midnight.
-        r = ResultQuery::fillRelative(*db, "K1", kMarch, "2020-03-10 ");
+        r = ResultQuery::readRelative(*db, "K1", kMarch, "2020-03-10 ");
         QCOMPARE(r.outcome, ResultQuery::RelativeOutcome::Filled);
-        // A zero survey outside the period: temp emptied, no rows.
-        r = ResultQuery::fillRelative(*db, "K1", {"2020-04-11 00:00:00", "2020-04-12 00:00:00"},
+        // A zero survey outside the period: no rows.
+        r = ResultQuery::readRelative(*db, "K1", {"2020-04-11 00:00:00", "2020-04-12 00:00:00"},
                                       "2020-04-10 08:00");
         QCOMPARE(r.outcome, ResultQuery::RelativeOutcome::NoRows);
-        QCOMPARE(count("temp"), 0);
+        QVERIFY(r.view.rows.empty());
         // A time text that is no date-time is the database's error.
         QVERIFY_THROWS_EXCEPTION(DbError,
-                                 ResultQuery::fillRelative(*db, "K1", kMarch, "2020-03-10 x"));
+                                 ResultQuery::readRelative(*db, "K1", kMarch, "2020-03-10 x"));
     }
 
     void zeroSurveyValueThatIsNoNumberCountsAsZero() {
@@ -252,10 +255,9 @@ private slots:
         survey("P1", "2020-03-10 08:00:00", {0.5, 1.0}, {1, 1}, {1, 1});
         survey("P2", "2020-03-12 08:00:00", {0.5, 1.0}, {3, 3}, {3, 3});
         db->ExecSQL1("update md set subx='--' where number0='P1' and depth=1.0");
-        ResultQuery::fillResults(*db, "K1", kMarch);
-        ResultQuery::fillRelative(*db, "K1", kMarch, "2020-03-10 08:00:00");
-        QCOMPARE(count("temp"), 4);
-        QCOMPARE(tempRows("P2", "2020-03-12 08:00:00"),
+        const auto r = ResultQuery::readRelative(*db, "K1", kMarch, "2020-03-10 08:00:00");
+        QCOMPARE(r.view.rows.size(), size_t(4));
+        QCOMPARE(viewRows(r.view, "P2", "2020-03-12 08:00:00"),
                  (QStringList{"1.00 3.00 2.00 3.00 2.00", "0.50 2.00 2.00 5.00 4.00"}));
     }
 
@@ -288,10 +290,10 @@ private slots:
     void saveAmendmentsSkipsBlankRowsAndKeepsHalfSums() {
         survey("P1", "2020-03-10 08:00:00", {0.5, 1.0, 1.5}, {1, 2, 3}, {1, 1, 1});
         survey("P1", "2020-04-10 08:00:00", {0.5}, {1}, {1}); // outside the period: kept
-        ResultQuery::fillResults(*db, "K1", kMarch);
-        ResultQuery::reverse(*db, "P1", "2020-03-10 08:00:00", ProfileChart::Axis::X);
-        std::vector<ResultQuery::TempRow> rows = ResultQuery::readTemp(*db).rows;
+        std::vector<ResultQuery::TempRow> rows = ResultQuery::readResults(*db, "K1", kMarch).rows;
         QCOMPARE(rows.size(), size_t(3));
+        for (ResultQuery::TempRow& row : rows)
+            row.cells[9] = ResultQuery::reversedCell(row.cells[9]);
         rows[1].cells = QStringList(11, QString()); // emptied by a deletion
         ResultQuery::saveAmendments(*db, "K1", kMarch, rows);
         QCOMPARE(count("md"), 3);
@@ -309,21 +311,18 @@ private slots:
 
     void saveAmendmentsFailureLeavesMdAsItWas() {
         survey("P1", "2020-03-10 08:00:00", {0.5, 1.0}, {1, 2}, {1, 1});
-        ResultQuery::fillResults(*db, "K1", kMarch);
-        std::vector<ResultQuery::TempRow> rows = ResultQuery::readTemp(*db).rows;
+        std::vector<ResultQuery::TempRow> rows = ResultQuery::readResults(*db, "K1", kMarch).rows;
         rows[1].cells[2] = "not a time";
         QVERIFY_THROWS_EXCEPTION(DbError, ResultQuery::saveAmendments(*db, "K1", kMarch, rows));
         QCOMPARE(count("md"), 2);
         QCOMPARE(count("md", "sumx=100"), 2);
     }
 
-    void deleteResultRowRemovesItFromMdAndTemp() {
+    void deleteResultRowRemovesItFromMd() {
         survey("P1", "2020-03-10 08:00:00", {0.5, 1.0}, {1, 2}, {1, 1});
-        ResultQuery::fillResults(*db, "K1", kMarch);
-        const auto rows = ResultQuery::readTemp(*db).rows;
+        const auto rows = ResultQuery::readResults(*db, "K1", kMarch).rows;
         QVERIFY(ResultQuery::deleteResultRow(*db, rows[1].cells));
         QCOMPARE(count("md"), 1);
-        QCOMPARE(count("temp"), 1);
         QVERIFY(!ResultQuery::deleteResultRow(*db, rows[1].cells));
         QVERIFY(!ResultQuery::deleteResultRow(*db, {}));
     }

@@ -80,15 +80,12 @@ class StoreReadOnlyTest : public QObject {
                 readings.at(0).marked = true;
                 RawReadings::writeBack(as, readings);
             } else if (write == "amend") {
-                ResultQuery::usePrivateWorkingTable(as);
-                ResultQuery::fillResults(as, "K1", kMay1);
-                ResultQuery::TempView view = ResultQuery::readTemp(as);
+                ResultQuery::TempView view = ResultQuery::readResults(as, "K1", kMay1);
                 view.rows.at(0).cells[7] = "9.99";
                 ResultQuery::saveAmendments(as, "K1", kMay1, view.rows);
             } else if (write == "delete a result") {
-                ResultQuery::usePrivateWorkingTable(as);
-                ResultQuery::fillResults(as, "K1", kMay1);
-                ResultQuery::deleteResultRow(as, ResultQuery::readTemp(as).rows.at(0).cells);
+                ResultQuery::deleteResultRow(
+                    as, ResultQuery::readResults(as, "K1", kMay1).rows.at(0).cells);
             } else if (write == "delete a reading") {
                 const SensorQuery::Reading r =
                     SensorQuery::listReadings(
@@ -141,7 +138,7 @@ private slots:
         for (const char* sql :
              {"alter role store_writer login", "alter role store_reader login",
               "grant store_engineers to store_writer", "grant store_viewers to store_reader",
-              "grant connect, temporary on database %1 to store_engineers, store_viewers",
+              "grant connect on database %1 to store_engineers, store_viewers",
               "grant usage on schema public to store_engineers, store_viewers",
               "grant select, insert, update, delete on all tables in schema public to "
               "store_engineers",
@@ -158,8 +155,7 @@ private slots:
 
     void queriesWork() {
         QCOMPARE(SensorQuery::distinctNumbers(reader_), QStringList{"S1"});
-        ResultQuery::usePrivateWorkingTable(reader_);
-        QCOMPARE(ResultQuery::fillResults(reader_, "K1", kMay1), 1);
+        QCOMPARE(ResultQuery::readResults(reader_, "K1", kMay1).rows.size(), size_t(1));
     }
 
     void writesAreRefused_data() { writes(); }

@@ -31,7 +31,7 @@ public:
     // A new query starts: the boxes of the previous chart go, the next drawing makes new ones.
     void dropReverseBoxes();
     void showReverseBoxes();
-    // The surveys read again in the middle of a view (temp changed under the chart): the
+    // The surveys made again in the middle of a view (rows were deleted under the chart): the
     // boxes are made anew from the new list, each keeping the tick of its survey.
     void reshow(ProfileData data);
     // One survey's X or Y values changed (a reversal): redraw, keeping the boxes.

@@ -2,10 +2,10 @@
 // The statements of the inclinometer result query, kept apart from the widgets so that they
 // can be run and measured on their own.
 //
-// Table md holds one row per depth of a processed survey pair; temp is the window's working
-// copy of the rows it shows (same columns), refilled by every results or relative query and
-// changed in place when a survey is reversed. A survey is the set of rows with one number0
-// and one time0.
+// Table md holds one row per depth of a processed survey pair. The rows a view shows are read
+// once into the window's working copy (TempView), which the grid owns from then on: a reversal
+// changes it in place and "保存修改" writes it back. A survey is the set of rows with one
+// number0 and one time0.
 //
 // Every value is a bound parameter. Times are stored-form texts ("yyyy-mm-dd hh:mm:ss"), so
 // a period of whole days is "time0>=? and time0<?" from the first day's midnight to the
@@ -48,56 +48,45 @@ struct Period {
 // The whole days from first to last: the end date includes its whole day.
 Period periodOf(const QDate& first, const QDate& last);
 
-// Gives the connection a private working table "temp" (same columns as md) that hides the
-// shared one of the file for every statement of this connection. It is a scratch copy, so it
-// never waits for a disk sync, and two connections never see each other's working rows.
-void usePrivateWorkingTable(Database& db);
-
-// Empties temp and copies the hole's md rows of the period into it; returns the rows copied.
-// Only reads data.db: it works while another program holds the write lock. A failure leaves
-// temp as it was.
-int fillResults(Database& db, const QString& hole, const Period& period);
-
-// Empties temp and fills it with the hole's rows of the period made relative to the zero
-// survey at zeroTime (any date-time text the store reads; a text it does not read throws
-// DbError): per depth the survey's half-differences minus those of the zero survey at the
-// same depth (a depth the zero survey lacks keeps its own), summed from the deepest depth
-// upwards, one running sum per survey. Nothing is touched when the zero survey has no rows.
-enum class RelativeOutcome { NoZeroSurvey, NoRows, Filled };
-struct RelativeResult {
-    RelativeOutcome outcome = RelativeOutcome::NoZeroSurvey;
-    int rows = 0;
-};
-RelativeResult fillRelative(Database& db, const QString& hole, const Period& period,
-                            const QString& zeroTime);
-
-// One row of temp as the results grid shows it, with what the grid does not show.
+// One row of the working copy the results grid shows: an md row as read, or a row of the
+// relative view, with what the grid does not show.
 struct TempRow {
     QStringList cells; // holename, number0, time0, number180, time180, holedepth, depth,
                        // subx, suby, addx, addy
     QVariant sumx, sumy;
-    qint64 rowId = 0; // of the row in temp
 };
-// What temp holds: its rows in grid order (holename, number0, time0, depth) and its surveys
-// in time order with their colours and curves.
+// A results or relative view: its rows in grid order (holename, number0, time0, depth) and
+// its surveys in time order with their colours and curves.
 struct TempView {
     std::vector<TempRow> rows;
     ProfileData chart;
 };
-TempView readTemp(Database& db);
 
-// Negates addx (or addy) of one survey in temp.
-void reverse(Database& db, const QString& number0, const QString& time0, ProfileChart::Axis axis);
+// The hole's md rows of the period, read once in grid order, with the chart's surveys. Only
+// reads data.db: it works while another program holds the write lock.
+TempView readResults(Database& db, const QString& hole, const Period& period);
 
-// The cumulative values of one survey in temp, in ascending depth: what a reversal changed.
-struct SurveyRow {
-    qint64 rowId = 0;
-    QVariant addx, addy;
-    float depth = 0;
+// The hole's rows of the period made relative to the zero survey at zeroTime (any date-time
+// text the store reads; a text it does not read throws DbError): per depth the survey's
+// half-differences minus those of the zero survey at the same depth (a depth the zero survey
+// lacks keeps its own), summed from the deepest depth upwards, one running sum per survey.
+// The four relative values are kept to two decimals, as the grid shows them.
+enum class RelativeOutcome { NoZeroSurvey, NoRows, Filled };
+struct RelativeResult {
+    RelativeOutcome outcome = RelativeOutcome::NoZeroSurvey;
+    TempView view;
 };
-std::vector<SurveyRow> surveyRows(Database& db, const QString& number0, const QString& time0);
-// A value as the chart reads it: a value that does not read as a number counts as 0.
-float chartValue(const QVariant& v);
+RelativeResult readRelative(Database& db, const QString& hole, const Period& period,
+                            const QString& zeroTime);
+
+// The chart's surveys of rows in grid order (what is left of a view after deletions).
+ProfileData chartOf(const std::vector<TempRow>& rows);
+
+// A cumulative cell after a reversal: 0 minus its value, as the database would compute it
+// (an empty cell stays empty, a text that is no number becomes 0).
+QString reversedCell(const QString& cell);
+// A cell as the chart reads it: a value that does not read as a number counts as 0.
+float chartValue(const QString& cell);
 
 // The stored zero survey of a hole: the date and the time of day as written, or nullopt when
 // the setting has fewer than two parts.
@@ -115,8 +104,8 @@ QString zeroSettingValue(const QDate& date, const QString& timeOfDay);
 void saveAmendments(Database& db, const QString& hole, const Period& period,
                     const std::vector<TempRow>& rows);
 
-// Deletes the md row that a results grid row shows (cells as TempRow::cells), and its copy in
-// temp; false when md had none.
+// Deletes the md row that a results grid row shows (cells as TempRow::cells); false when md
+// had none.
 bool deleteResultRow(Database& db, const QStringList& cells);
 
 // The point numbers of a hole text: the keys of section "测孔名称" whose value is exactly the

@@ -60,8 +60,6 @@ ResultQueryWindow::ResultQueryWindow(const QString& programFolder, SettingsFile&
     // the file is free.
     if (!db_.open(programFolder_))
         reportNotOpen();
-    else
-        ErrorReport::guarded([this] { ResultQuery::usePrivateWorkingTable(db_); });
     form_->holeLabel->setText(QStringLiteral("测孔名称"));
     connectControls();
     WindowBehaviour::apply(this);
@@ -153,7 +151,7 @@ bool ResultQueryWindow::databaseReady() {
     if (db_.isOpen())
         return true;
     if (db_.open(programFolder_))
-        return ErrorReport::guarded([this] { ResultQuery::usePrivateWorkingTable(db_); });
+        return true;
     reportNotOpen();
     return false;
 }
@@ -241,11 +239,10 @@ void ResultQueryWindow::runQuery() {
     const ResultQuery::Period period =
         ResultQuery::periodOf(form_->startPicker->date(), form_->endPicker->date());
     try {
-        ResultQuery::fillResults(db_, hole, period);
-        ResultQuery::TempView view = ResultQuery::readTemp(db_);
+        ResultQuery::TempView view = ResultQuery::readResults(db_, hole, period);
         const bool any = !view.rows.empty();
         grid_->showResults(view, false, hole, period);
-        // An empty temp keeps the survey list and the chart as they were.
+        // A period without rows keeps the survey list and the chart as they were.
         if (any) {
             view.chart.hole = hole;
             form_->chartPage->show(std::move(view.chart));
@@ -274,14 +271,11 @@ void ResultQueryWindow::runRelative() {
     const ResultQuery::Period period =
         ResultQuery::periodOf(form_->startPicker->date(), form_->endPicker->date());
     try {
-        // A zero survey that does not exist leaves grid, chart and temp as they are.
-        const ResultQuery::RelativeResult r =
-            ResultQuery::fillRelative(db_, hole, period, zeroTime);
+        // A zero survey that does not exist leaves grid and chart as they are.
+        ResultQuery::RelativeResult r = ResultQuery::readRelative(db_, hole, period, zeroTime);
         if (r.outcome == ResultQuery::RelativeOutcome::NoZeroSurvey)
             return;
-        ResultQuery::TempView view;
-        if (r.outcome == ResultQuery::RelativeOutcome::Filled)
-            view = ResultQuery::readTemp(db_);
+        ResultQuery::TempView& view = r.view;
         const bool any = !view.rows.empty();
         grid_->showResults(view, true, hole, period);
         if (!any)
@@ -301,37 +295,20 @@ void ResultQueryWindow::onReverse(int survey, ProfileChart::Axis axis) {
     const ProfileData& chart = form_->chartPage->data();
     if (survey < 0 || size_t(survey) >= chart.surveys.size())
         return;
-    ErrorReport::guarded([&] {
-        const ProfileSurvey& s = chart.surveys[size_t(survey)];
-        try {
-            ResultQuery::reverse(db_, s.number0, s.time0, axis);
-            // Only this survey's rows of temp changed: its grid cells and its curve are read
-            // back, the rest of the grid and the survey list stay as they are.
-            const std::vector<ResultQuery::SurveyRow> changed =
-                ResultQuery::surveyRows(db_, s.number0, s.time0);
-            grid_->showReversed(changed, axis);
-            std::vector<float> values;
-            values.reserve(changed.size());
-            for (const ResultQuery::SurveyRow& r : changed)
-                values.push_back(
-                    ResultQuery::chartValue(axis == ProfileChart::Axis::X ? r.addx : r.addy));
-            if (values.size() == s.depths.size()) {
-                form_->chartPage->setValues(survey, axis, std::move(values));
-                return;
-            }
-            // temp no longer matches the survey list (rows were deleted): read it all again;
-            // the boxes follow the new list, each survey keeping its ticks.
-            ResultQuery::TempView view = ResultQuery::readTemp(db_);
-            const QString hole = grid_->hole();
-            const ResultQuery::Period period = grid_->period();
-            grid_->showResults(view, grid_->view() == ResultsGrid::View::Relative, hole, period);
-            view.chart.hole = hole;
-            form_->chartPage->reshow(std::move(view.chart));
-        } catch (const std::exception&) {
-            grid_->fail();
-            throw;
-        }
-    });
+    const ProfileSurvey& s = chart.surveys[size_t(survey)];
+    // Only this survey's cells and curve change; the rest of the grid and the survey list
+    // stay as they are.
+    std::vector<float> values = grid_->reverse(s.number0, s.time0, axis);
+    if (values.size() == s.depths.size()) {
+        form_->chartPage->setValues(survey, axis, std::move(values));
+        return;
+    }
+    // Rows were deleted since the chart was drawn: the survey list is made anew from the rows
+    // left, grid colours with it; the boxes follow the new list, each survey keeping its ticks.
+    ProfileData left = ResultQuery::chartOf(grid_->rowsToSave());
+    grid_->showColours(left);
+    left.hole = grid_->hole();
+    form_->chartPage->reshow(std::move(left));
 }
 
 // ---------------------------------------------------------------- read-out, chart saving

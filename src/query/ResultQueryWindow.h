@@ -61,7 +61,6 @@ private:
     bool queryInputsValid();
     void runQuery();
     void runRelative();
-    void showResults(bool relative);
     void onReverse(int survey, ProfileChart::Axis axis);
     void rawView();
     void deleteRows();

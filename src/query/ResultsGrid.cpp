@@ -77,32 +77,41 @@ void ResultsGrid::showResults(ResultQuery::TempView& view, bool relative, const 
                               const ResultQuery::Period& period) {
     setLayout(relative ? kRelativeTitles : kResultTitles,
               relative ? kRelativeWidths : kResultWidths);
+    // The texts move into the grid; the sums stay here.
     QList<QStringList> gridRows;
     gridRows.reserve(qsizetype(view.rows.size()));
+    sums_.clear();
+    sums_.reserve(view.rows.size());
     int index = 0;
-    for (const ResultQuery::TempRow& row : view.rows)
-        gridRows.append(QStringList{QString::number(++index)} + row.cells);
-    if (!gridRows.isEmpty())
-        grid_->grid().setDataRows(gridRows);
-    rows_ = std::move(view.rows);
-    gridRowOfTempRow_.clear();
-    gridRowOfTempRow_.reserve(qsizetype(rows_.size()));
-    for (size_t i = 0; i < rows_.size(); ++i)
-        gridRowOfTempRow_.insert(rows_[i].rowId, int(i) + 1);
-    // A view without rows keeps the colours of the chart it leaves in place.
-    if (!rows_.empty()) {
-        colourOfSurvey_.clear();
-        for (const ProfileSurvey& s : view.chart.surveys) {
-            const QString key =
-                surveyKey(s.number0, StoreTime::canonical(s.time0).value_or(s.time0));
-            if (!colourOfSurvey_.contains(key))
-                colourOfSurvey_.insert(key, s.colour);
-        }
+    for (ResultQuery::TempRow& row : view.rows) {
+        QStringList cells;
+        cells.reserve(1 + row.cells.size());
+        cells << QString::number(++index);
+        for (QString& c : row.cells)
+            cells << std::move(c);
+        gridRows.append(std::move(cells));
+        sums_.emplace_back(std::move(row.sumx), std::move(row.sumy));
     }
+    view.rows.clear();
+    if (!gridRows.isEmpty())
+        grid_->grid().setDataRows(std::move(gridRows));
+    // A view without rows keeps the colours of the chart it leaves in place.
+    if (!sums_.empty())
+        showColours(view.chart);
     hole_ = hole;
     period_ = period;
     view_ = relative ? View::Relative : View::Results;
     setToolsOn(!relative);
+    grid_->viewport()->update();
+}
+
+void ResultsGrid::showColours(const ProfileData& chart) {
+    colourOfSurvey_.clear();
+    for (const ProfileSurvey& s : chart.surveys) {
+        const QString key = surveyKey(s.number0, StoreTime::canonical(s.time0).value_or(s.time0));
+        if (!colourOfSurvey_.contains(key))
+            colourOfSurvey_.insert(key, s.colour);
+    }
     grid_->viewport()->update();
 }
 
@@ -116,8 +125,7 @@ void ResultsGrid::showRaw(const std::vector<QStringList>& readings,
         gridRows.append(QStringList{QString::number(++index)} + r);
     if (!gridRows.isEmpty())
         grid_->grid().setDataRows(gridRows);
-    rows_.clear();
-    gridRowOfTempRow_.clear();
+    sums_.clear();
     period_ = period;
     view_ = View::Raw;
     setToolsOn(true);
@@ -146,33 +154,36 @@ std::optional<QColor> ResultsGrid::rowColour(int gridRow) const {
 
 std::vector<ResultQuery::TempRow> ResultsGrid::rowsToSave() const {
     std::vector<ResultQuery::TempRow> out;
-    out.reserve(rows_.size());
+    out.reserve(sums_.size());
     for (int r = 1; r < grid_->gridRowCount(); ++r) {
         if (isBlank(r))
             continue;
         ResultQuery::TempRow row;
         row.cells = grid_->grid().rowTexts(r).mid(1, 11);
-        if (size_t(r - 1) < rows_.size()) {
-            row.sumx = rows_[size_t(r - 1)].sumx;
-            row.sumy = rows_[size_t(r - 1)].sumy;
+        if (size_t(r - 1) < sums_.size()) {
+            row.sumx = sums_[size_t(r - 1)].first;
+            row.sumy = sums_[size_t(r - 1)].second;
         }
         out.push_back(std::move(row));
     }
     return out;
 }
 
-void ResultsGrid::showReversed(const std::vector<ResultQuery::SurveyRow>& changed,
-                               ProfileChart::Axis axis) {
+std::vector<float> ResultsGrid::reverse(const QString& number0, const QString& time0,
+                                        ProfileChart::Axis axis) {
     const int column = axis == ProfileChart::Axis::X ? 10 : 11;
-    for (const ResultQuery::SurveyRow& r : changed) {
-        const int row = gridRowOfTempRow_.value(r.rowId, 0);
-        if (row < 1 || row >= grid_->gridRowCount() || size_t(row - 1) >= rows_.size())
+    const QString number = Text::foldKey(number0);
+    std::vector<float> values;
+    StringGridModel& model = grid_->grid();
+    for (int r = 1; r < model.gridRowCount(); ++r) {
+        // Point numbers compare without regard to case, times as stored.
+        if (model.cell(3, r) != time0 || Text::foldKey(model.cell(2, r)) != number)
             continue;
-        const QVariant& v = axis == ProfileChart::Axis::X ? r.addx : r.addy;
-        rows_[size_t(row - 1)].cells[column - 1] = ResultQuery::cellText(v);
-        if (!isBlank(row))
-            grid_->setCell(column, row, ResultQuery::cellText(v));
+        const QString reversed = ResultQuery::reversedCell(model.cell(column, r));
+        model.setCell(column, r, reversed);
+        values.push_back(ResultQuery::chartValue(reversed));
     }
+    return values;
 }
 
 void ResultsGrid::blankRow(int gridRow) {

@@ -1,7 +1,7 @@
 #pragma once
 // The grid of the result query window with everything that must agree with what it shows:
 // which view it holds (results, relative results, raw readings), its rows and what the grid
-// cannot show of them (the sums, the row of temp), the survey colour of each row, the hole and
+// cannot show of them (the sums), the survey colour of each row, the hole and
 // period the rows were read for, whether "保存修改" may write them back, and whether the two
 // tools that change the database ("保存修改", "删除行") can be used.
 //
@@ -42,8 +42,8 @@ public:
     const QString& hole() const { return hole_; }
     const ResultQuery::Period& period() const { return period_; }
 
-    // The rows read from temp for a hole and period, as a results or a relative view. A view
-    // without rows shows the titles and no rows.
+    // The rows read for a hole and period, as a results or a relative view; their texts are
+    // taken over (view.rows is left empty). A view without rows shows the titles and no rows.
     void showResults(ResultQuery::TempView& view, bool relative, const QString& hole,
                      const ResultQuery::Period& period);
     // The raw readings of a hole text and period (rows without the index column).
@@ -55,13 +55,18 @@ public:
     // view is shown again.
     void fail();
 
+    // The rows are coloured by the surveys of this chart.
+    void showColours(const ProfileData& chart);
     // The survey colour a data row is painted in; nullopt when it is drawn normally.
     std::optional<QColor> rowColour(int gridRow) const;
 
     // The rows "保存修改" writes: every non-blank data row with its sums.
     std::vector<ResultQuery::TempRow> rowsToSave() const;
-    // A reversal changed these rows of temp: their cumulative column follows.
-    void showReversed(const std::vector<ResultQuery::SurveyRow>& changed, ProfileChart::Axis axis);
+    // Reverses one survey's X or Y displacements: its cumulative cells become 0 minus their
+    // value. Gives the survey's values left in the grid (rows not blanked by a deletion) as
+    // the chart reads them, in grid order.
+    std::vector<float> reverse(const QString& number0, const QString& time0,
+                               ProfileChart::Axis axis);
     // Empties a data row after its record was deleted; the row stays, blank.
     void blankRow(int gridRow);
     // Data rows first..last of the selection, within the data rows; empty when none.
@@ -80,10 +85,8 @@ private:
     bool toolsOn_ = true;
     QString hole_;
     ResultQuery::Period period_;
-    // What the grid cannot show of each results row (index = grid row - 1).
-    std::vector<ResultQuery::TempRow> rows_;
-    // Grid row of each temp row.
-    QHash<qint64, int> gridRowOfTempRow_;
+    // What the grid cannot show of each results row, its sums (index = grid row - 1).
+    std::vector<std::pair<QVariant, QVariant>> sums_;
     // Survey colour by number0 and time0 (stored form); the first survey of a key wins.
     QHash<QString, QColor> colourOfSurvey_;
 };

@@ -34,8 +34,8 @@ const TableDef kTables[] = {
      {"create index md_holename_time0 on md (holename, time0)",
       "create index md_number0_time0 on md (number0, time0)",
       "create index md_number180_time180 on md (number180, time180)"}},
-    // The working copy of md rows: the same columns in the same order, because it is filled
-    // with "insert into temp select * from md".
+    // The delivered file's working table for md rows: the same columns in the same order. The
+    // result query keeps its working rows in the window and leaves this table alone.
     {"temp",
      "create table temp (holename TEXT COLLATE NOCASE, number0 TEXT COLLATE NOCASE, time0 TEXT, "
      "number180 TEXT COLLATE NOCASE, time180 TEXT, holedepth REAL, depth REAL, subx REAL, suby "

@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QToolTip>
 #include <algorithm>
+#include <utility>
 
 StringGridModel::StringGridModel(QObject* parent) : QAbstractTableModel(parent) {
     cells_.resize(size_t(cols_) * size_t(rows_));
@@ -85,16 +86,28 @@ void StringGridModel::setRowTexts(int row, const QStringList& texts) {
 }
 
 void StringGridModel::setDataRows(const QList<QStringList>& rows) {
+    setDataRows(QList<QStringList>(rows));
+}
+
+void StringGridModel::setDataRows(QList<QStringList>&& rows) {
     beginResetModel();
     const int n = 1 + int(rows.size());
     std::vector<QString> next(size_t(n) * size_t(cols_));
     for (int c = 0; c < cols_; ++c)
         next[size_t(c)] = std::move(at(c, 0));
+    // Rows the caller still holds are copied; only rows of our own give their texts away.
+    const bool ownRows = rows.isDetached();
     for (int r = 1; r < n; ++r) {
-        const QStringList& src = rows[r - 1];
+        const QStringList& src = std::as_const(rows)[r - 1];
+        const bool own = ownRows && src.isDetached();
         const int m = std::min<int>(cols_, int(src.size()));
-        for (int c = 0; c < m; ++c)
-            next[size_t(r) * size_t(cols_) + size_t(c)] = src[c];
+        for (int c = 0; c < m; ++c) {
+            QString& cell = next[size_t(r) * size_t(cols_) + size_t(c)];
+            if (own)
+                cell = std::move(rows[r - 1][c]);
+            else
+                cell = src[c];
+        }
     }
     cells_.swap(next);
     rows_ = n;

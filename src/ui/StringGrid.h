@@ -26,6 +26,8 @@ public:
     QList<QStringList> allRows() const;
     // Replaces every row below the title row by `rows` (grid rows 1..n), in one reset.
     void setDataRows(const QList<QStringList>& rows);
+    // The same, taking the texts over instead of copying them (a large view).
+    void setDataRows(QList<QStringList>&& rows);
     // Empties every cell of rows >= 1 (titles stay).
     void clearDataRows();
     void setEditable(bool editable) { editable_ = editable; }
