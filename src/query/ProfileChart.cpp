@@ -2,6 +2,7 @@
 
 #include "common/NumberText.h"
 #include "common/RoundEven.h"
+#include "corrections/CorrectionText.h"
 #include "ui/DotStamp.h"
 
 #include <QFontMetrics>
@@ -58,6 +59,12 @@ QString legendTime(const QString& time0) {
     if (time0.size() == 19 && time0.endsWith(QLatin1String(":00")))
         return time0.left(16);
     return time0;
+}
+
+// A corrected survey says so, so the picture is never read as measured values.
+QString legendText(const ProfileSurvey& s) {
+    const QString time = legendTime(s.time0);
+    return s.corrected ? time + u' ' + Corrections::kCorrectedMark : time;
 }
 
 // Axes of one panel, drawn on bounds widened by 5 to the left, right and bottom.
@@ -281,7 +288,7 @@ QImage ProfileChart::draw(const ProfileData& data, QSize size) {
         line(p, o.x(), o.y(), o.x() + roundEven(P / 4.0), o.y());
         dot(p, QPoint(o.x() + roundEven(P / 8.0), o.y()));
         p.setBrush(Qt::NoBrush);
-        textOut(p, o.x() + roundEven(P / 4.0) + 5, o.y() - 7, legendTime(s.time0), s.colour,
+        textOut(p, o.x() + roundEven(P / 4.0) + 5, o.y() - 7, legendText(s), s.colour,
                 legendBackground);
     }
 

@@ -4,11 +4,14 @@
 #include "common/NaiveTime.h"
 #include "common/SettingsFile.h"
 #include "common/Text.h"
+#include "corrections/ApplySetting.h"
 #include "query/ProfileChartPage.h"
+#include "query/RelativeCorrections.h"
 #include "query/ResultQuery.h"
 #include "query/ResultQueryForm.h"
 #include "query/ResultsGrid.h"
 #include "query/ZeroSurveyGroup.h"
+#include "store/CorrectionStore.h"
 #include "store/DbError.h"
 #include "store/StoreTime.h"
 #include "store/Transaction.h"
@@ -21,6 +24,7 @@
 #include "ui/WindowBehaviour.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -110,6 +114,8 @@ void ResultQueryWindow::connectControls() {
                                  QDateTime(form_->startPicker->date(), QTime(0, 0)),
                                  QDateTime(form_->endPicker->date(), QTime(23, 59, 59)));
     });
+    connect(f.applyCorrectionsBox, &QCheckBox::toggled, this,
+            [this](bool on) { onApplyCorrections(on); });
     connect(f.exportTool, &QAction::triggered, this, [this] { exportGrid(); });
     connect(f.saveAmendmentsTool, &QAction::triggered, this,
             [this] { ErrorReport::guarded([this] { saveAmendments(); }); });
@@ -281,9 +287,9 @@ void ResultQueryWindow::runRelative() {
             return;
         ResultQuery::TempView view;
         if (r.outcome == ResultQuery::RelativeOutcome::Filled)
-            view = ResultQuery::readTemp(db_);
+            view = readRelative(hole);
         const bool any = !view.rows.empty();
-        grid_->showResults(view, true, hole, period);
+        grid_->showResults(view, true, hole, period, form_->applyCorrectionsBox->isChecked());
         if (!any)
             return;
         view.chart.hole = hole;
@@ -305,6 +311,12 @@ void ResultQueryWindow::onReverse(int survey, ProfileChart::Axis axis) {
         const ProfileSurvey& s = chart.surveys[size_t(survey)];
         try {
             ResultQuery::reverse(db_, s.number0, s.time0, axis);
+            // Corrected values follow from temp and the boxes: the shift is taken off before
+            // the negation.
+            if (grid_->corrected()) {
+                redisplayRelative();
+                return;
+            }
             // Only this survey's rows of temp changed: its grid cells and its curve are read
             // back, the rest of the grid and the survey list stay as they are.
             const std::vector<ResultQuery::SurveyRow> changed =
@@ -327,6 +339,55 @@ void ResultQueryWindow::onReverse(int survey, ProfileChart::Axis axis) {
             grid_->showResults(view, grid_->view() == ResultsGrid::View::Relative, hole, period);
             view.chart.hole = hole;
             form_->chartPage->reshow(std::move(view.chart));
+        } catch (const std::exception&) {
+            grid_->fail();
+            throw;
+        }
+    });
+}
+
+// ---------------------------------------------------------------- corrections
+
+ResultQuery::TempView ResultQueryWindow::readRelative(const QString& hole) {
+    ResultQuery::TempView view = ResultQuery::readTemp(db_);
+    if (!form_->applyCorrectionsBox->isChecked())
+        return view;
+    const ProfileData& shown = form_->chartPage->data();
+    const auto reversed = [&shown, this](const QString& number0, const QString& time0,
+                                         CorrectionAxis axis) {
+        for (size_t i = 0; i < shown.surveys.size(); ++i)
+            if (shown.surveys[i].number0 == number0 && shown.surveys[i].time0 == time0)
+                return form_->chartPage->reversed(
+                    i, axis == CorrectionAxis::X ? ProfileChart::Axis::X : ProfileChart::Axis::Y);
+        return false;
+    };
+    RelativeCorrections::apply(view, CorrectionStore(db_).inForce(Text::trimmed(hole)), reversed);
+    return view;
+}
+
+void ResultQueryWindow::redisplayRelative() {
+    const QString hole = grid_->hole();
+    const ResultQuery::Period period = grid_->period();
+    ResultQuery::TempView view = readRelative(hole);
+    // An empty temp keeps what is shown, as every view does.
+    if (view.rows.empty())
+        return;
+    grid_->showResults(view, true, hole, period, form_->applyCorrectionsBox->isChecked());
+    view.chart.hole = hole;
+    form_->chartPage->reshow(std::move(view.chart));
+}
+
+void ResultQueryWindow::onApplyCorrections(bool on) {
+    // Not remembering the choice is no reason not to follow it now.
+    if (!Corrections::rememberApply(settings_, on))
+        ErrorReport::show(settings_.lastError());
+    // Only the relative view is corrected: the results view shows md as stored, and is what
+    // "保存修改" writes back.
+    if (grid_->view() != ResultsGrid::View::Relative || !databaseReady())
+        return;
+    ErrorReport::guarded([this] {
+        try {
+            redisplayRelative();
         } catch (const std::exception&) {
             grid_->fail();
             throw;
@@ -447,6 +508,10 @@ void ResultQueryWindow::exportGrid() {
     if (grid_->resultView()) {
         setFormat(2, 6, kSheetTextFormat);
         setFormat(7, 14, kSheetGeneralFormat);
+        // The corrections beside corrected values are text.
+        if (grid_->corrected())
+            setFormat(ResultsGrid::kResultColumns + 1, ResultsGrid::kResultColumns + 1,
+                      kSheetTextFormat);
     } else {
         setFormat(2, 3, kSheetTextFormat);
         setFormat(4, 8, kSheetGeneralFormat);

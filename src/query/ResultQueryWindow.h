@@ -10,6 +10,7 @@
 // (ZeroSurveyGroup), the chart page (ProfileChartPage) and the grid with its state
 // (ResultsGrid); the statements are in ResultQuery.
 #include "query/ProfileChart.h"
+#include "query/ResultQuery.h"
 #include "store/Database.h"
 
 #include <QColor>
@@ -61,8 +62,14 @@ private:
     bool queryInputsValid();
     void runQuery();
     void runRelative();
-    void showResults(bool relative);
     void onReverse(int survey, ProfileChart::Axis axis);
+    // temp as the relative view shows it: with the hole's corrections in force taken off while
+    // "应用修正" is ticked, surveys reversed as the chart's boxes say.
+    ResultQuery::TempView readRelative(const QString& hole);
+    // The relative view shown again from temp (a reversal, "应用修正" changed), keeping the
+    // boxes' ticks.
+    void redisplayRelative();
+    void onApplyCorrections(bool on);
     void rawView();
     void deleteRows();
     void saveAmendments();
