@@ -16,6 +16,13 @@ double numberOf(const QString& text) {
     return NumberText::parseNumber(QStringView(text).trimmed()).value_or(0.0);
 }
 
+// A corrected value as the view shows the values it read: kept to hundredths, as the
+// relative rows are stored, and written in its shortest form ("0.2", "-1.05", "0").
+QString shownText(double v) {
+    const double stored = NumberText::parseNumber(NumberText::fixed(v, 2)).value_or(0.0);
+    return NumberText::shortest(stored == 0 ? 0.0 : stored);
+}
+
 int halfDifferenceColumn(CorrectionAxis axis) {
     return axis == CorrectionAxis::X ? kSubx : kSuby;
 }
@@ -29,7 +36,8 @@ double signOf(const RelativeCorrections::ReversedAxis& reversed, const QString& 
     return reversed && reversed(number0, time0, axis) ? -1.0 : 1.0;
 }
 
-void correctRows(std::vector<ResultQuery::TempRow>& rows, const std::vector<Correction>& corrections,
+void correctRows(std::vector<ResultQuery::TempRow>& rows,
+                 const std::vector<Correction>& corrections,
                  const RelativeCorrections::ReversedAxis& reversed) {
     // The rows come in survey order (number0, time0, depth): one run of rows per survey.
     size_t first = 0;
@@ -40,8 +48,7 @@ void correctRows(std::vector<ResultQuery::TempRow>& rows, const std::vector<Corr
                rows[end].cells.value(kTime0) == head.value(kTime0))
             ++end;
         const QString number0 = head.value(kNumber0), time0 = head.value(kTime0);
-        const std::vector<Correction> applied =
-            Corrections::forSurvey(corrections, number0, time0);
+        const std::vector<Correction> applied = Corrections::forSurvey(corrections, number0, time0);
         if (!applied.empty()) {
             std::vector<double> depths;
             for (size_t i = first; i < end; ++i)
@@ -52,10 +59,9 @@ void correctRows(std::vector<ResultQuery::TempRow>& rows, const std::vector<Corr
                 for (size_t i = first; i < end; ++i) {
                     QStringList& cells = rows[i].cells;
                     QString& half = cells[halfDifferenceColumn(c.axis)];
-                    half = NumberText::fixed(numberOf(half) - c.constant, 2);
+                    half = shownText(numberOf(half) - c.constant);
                     QString& sum = cells[cumulativeColumn(c.axis)];
-                    sum = NumberText::fixed(numberOf(sum) - sign * c.constant * count[i - first],
-                                            2);
+                    sum = shownText(numberOf(sum) - sign * c.constant * count[i - first]);
                 }
             }
         }
@@ -74,8 +80,8 @@ void correctCurves(ProfileData& chart, const std::vector<Correction>& correction
         const std::vector<Correction> applied =
             Corrections::forSurvey(corrections, s.number0, s.time0);
         if (!applied.empty()) {
-            const std::vector<int> count =
-                Corrections::readingsFromBottom(std::vector<double>(s.depths.begin(), s.depths.end()));
+            const std::vector<int> count = Corrections::readingsFromBottom(
+                std::vector<double>(s.depths.begin(), s.depths.end()));
             for (const Correction& c : applied) {
                 const double sign = signOf(reversed, s.number0, s.time0, c.axis);
                 std::vector<float>& values = c.axis == CorrectionAxis::X ? s.xs : s.ys;

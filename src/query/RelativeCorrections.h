@@ -22,7 +22,8 @@ using ReversedAxis =
 // Takes off the view each survey's corrections in force and marks the survey: every grid row
 // gets a twelfth cell, Corrections::correctedCell() of its survey's corrections (empty for a
 // survey without any), and each corrected curve is flagged for the legend; the chart's X scale
-// follows the corrected values. Values changed are written "0.00"; the rest stay as read.
+// follows the corrected values. Values changed are kept to hundredths, as the view's stored
+// rows are, and written as the view writes the values it reads; the rest stay as read.
 void apply(ResultQuery::TempView& view, const std::vector<Correction>& corrections,
            const ReversedAxis& reversed = {});
 
