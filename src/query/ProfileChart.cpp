@@ -61,12 +61,6 @@ QString legendTime(const QString& time0) {
     return time0;
 }
 
-// A corrected survey says so, so the picture is never read as measured values.
-QString legendText(const ProfileSurvey& s) {
-    const QString time = legendTime(s.time0);
-    return s.corrected ? time + u' ' + Corrections::kCorrectedMark : time;
-}
-
 // Axes of one panel, drawn on bounds widened by 5 to the left, right and bottom.
 void drawAxes(QPainter& p, int x1, int y1, int x2, int y2, float scale, float scaleDepth) {
     p.setPen(QPen(Qt::black, 1));
@@ -288,8 +282,15 @@ QImage ProfileChart::draw(const ProfileData& data, QSize size) {
         line(p, o.x(), o.y(), o.x() + roundEven(P / 4.0), o.y());
         dot(p, QPoint(o.x() + roundEven(P / 8.0), o.y()));
         p.setBrush(Qt::NoBrush);
-        textOut(p, o.x() + roundEven(P / 4.0) + 5, o.y() - 7, legendText(s), s.colour,
+        textOut(p, o.x() + roundEven(P / 4.0) + 5, o.y() - 7, legendTime(s.time0), s.colour,
                 legendBackground);
+        // A corrected survey says so on its legend line, so the picture is never read as
+        // measured values; after the time it would run into the next entry.
+        if (s.corrected) {
+            const int width = QFontMetrics(p.font()).horizontalAdvance(Corrections::kCorrectedMark);
+            textOut(p, o.x() + roundEven(P / 8.0) - width / 2, o.y() - 7,
+                    Corrections::kCorrectedMark, s.colour, legendBackground);
+        }
     }
 
     p.setFont(fontOfHeight(kLargeFontPx));
