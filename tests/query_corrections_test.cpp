@@ -185,11 +185,11 @@ private slots:
         QTest::newRow("none") << QList<Correction>{} << false << subx << addx << addy << "0.2"
                               << false << 0.6f;
         QTest::newRow("switched off, other survey, unknown axis")
-            << QList<Correction>{off, other, unknown} << false << subx << addx << addy << "0.2" << false << 0.6f;
+            << QList<Correction>{off, other, unknown} << false << subx << addx << addy << "0.2"
+            << false << 0.6f;
         // 0.1 off each half-difference; 0.3, 0.2, 0.1 off the sums from the top down.
-        QTest::newRow("X shift") << QList<Correction>{x} << false
-                                 << QStringList{"0.2", "0", "0"} << QStringList{"0.2", "0", "0"}
-                                 << addy << "0.2" << true << 0.6f;
+        QTest::newRow("X shift") << QList<Correction>{x} << false << QStringList{"0.2", "0", "0"}
+                                 << QStringList{"0.2", "0", "0"} << addy << "0.2" << true << 0.6f;
         // Shown negated (-0.5, -0.2, -0.1): the shift comes off before the negation.
         QTest::newRow("X shift, X reversed")
             << QList<Correction>{x} << true << QStringList{"0.2", "0", "0"}
@@ -228,8 +228,9 @@ private slots:
             QCOMPARE(cells[7], subx[i]);
             QCOMPARE(cells[9], addx[i]);
             QCOMPARE(cells[10], addy[i]);
-            QCOMPARE(cells[11].startsWith("已修正：X 偏差漂移 0.1000 mm/测段（稳定段 1.5～2.0 m，wang"),
-                     marked);
+            QCOMPARE(
+                cells[11].startsWith("已修正：X 偏差漂移 0.1000 mm/测段（稳定段 1.5～2.0 m，wang"),
+                marked);
             QCOMPARE(cells[8], suby);
         }
         const ProfileSurvey& s = v.chart.surveys[0];
@@ -266,7 +267,8 @@ private slots:
         QCOMPARE(shiftedRows(*w),
                  (QStringList{"0.2 0.2 0 已修正", "0 0 0 已修正", "0 0 0 已修正"}));
         for (int r = 1; r <= 3; ++r)
-            QCOMPARE(grid(*w)->grid().rowTexts(r).mid(kSubx), (QStringList{"0", "0", "0", "0", ""}));
+            QCOMPARE(grid(*w)->grid().rowTexts(r).mid(kSubx),
+                     (QStringList{"0", "0", "0", "0", ""}));
         const ProfileSurvey& s = w->chartData().surveys.at(1);
         QVERIFY(s.corrected);
         QVERIFY(!w->chartData().surveys.at(0).corrected);
