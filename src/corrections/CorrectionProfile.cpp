@@ -41,6 +41,14 @@ std::vector<Correction> forSurvey(const std::vector<Correction>& corrections,
     return out;
 }
 
+QHash<QString, std::vector<Correction>> bySurvey(const std::vector<Correction>& corrections) {
+    QHash<QString, std::vector<Correction>> out;
+    for (const Correction& c : corrections)
+        if (c.applies())
+            out[Correction::surveyKey(c.number0, c.time0)].push_back(c);
+    return out;
+}
+
 CorrectedProfile apply(const RelativeProfile& profile, const std::vector<Correction>& corrections) {
     CorrectedProfile out{profile, forSurvey(corrections, profile.number0, profile.time0)};
     for (const Correction& c : out.applied)

@@ -5,6 +5,7 @@
 // the applied corrections only read them, so they stay free of the database and the widgets.
 #include "store/Correction.h"
 
+#include <QHash>
 #include <QString>
 #include <vector>
 
@@ -46,6 +47,10 @@ void removeShift(RelativeProfile& profile, CorrectionAxis axis, double constant)
 // The corrections that apply to a survey (Correction::applies and isFor), in the order given.
 std::vector<Correction> forSurvey(const std::vector<Correction>& corrections,
                                   const QString& number0, const QString& time0);
+
+// The corrections that apply (Correction::applies), by Correction::surveyKey, each survey's
+// in the order given: for the views that look up many surveys.
+QHash<QString, std::vector<Correction>> bySurvey(const std::vector<Correction>& corrections);
 
 // The profile with every correction in force for its survey taken off (corrections of other
 // surveys, switched off ones, and kinds or axes this program does not know are passed over).

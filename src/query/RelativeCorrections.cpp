@@ -36,8 +36,16 @@ double signOf(const RelativeCorrections::ReversedAxis& reversed, const QString& 
     return reversed && reversed(number0, time0, axis) ? -1.0 : 1.0;
 }
 
-void correctRows(std::vector<ResultQuery::TempRow>& rows,
-                 const std::vector<Correction>& corrections,
+using BySurvey = QHash<QString, std::vector<Correction>>;
+
+const std::vector<Correction>& correctionsOf(const BySurvey& corrections, const QString& number0,
+                                             const QString& time0) {
+    static const std::vector<Correction> none;
+    const auto it = corrections.constFind(Correction::surveyKey(number0, time0));
+    return it == corrections.cend() ? none : *it;
+}
+
+void correctRows(std::vector<ResultQuery::TempRow>& rows, const BySurvey& corrections,
                  const RelativeCorrections::ReversedAxis& reversed) {
     // The rows come in survey order (number0, time0, depth): one run of rows per survey.
     size_t first = 0;
@@ -48,7 +56,7 @@ void correctRows(std::vector<ResultQuery::TempRow>& rows,
                rows[end].cells.value(kTime0) == head.value(kTime0))
             ++end;
         const QString number0 = head.value(kNumber0), time0 = head.value(kTime0);
-        const std::vector<Correction> applied = Corrections::forSurvey(corrections, number0, time0);
+        const std::vector<Correction>& applied = correctionsOf(corrections, number0, time0);
         if (!applied.empty()) {
             std::vector<double> depths;
             for (size_t i = first; i < end; ++i)
@@ -72,13 +80,12 @@ void correctRows(std::vector<ResultQuery::TempRow>& rows,
     }
 }
 
-void correctCurves(ProfileData& chart, const std::vector<Correction>& corrections,
+void correctCurves(ProfileData& chart, const BySurvey& corrections,
                    const RelativeCorrections::ReversedAxis& reversed) {
     ProfileData out;
     out.hole = chart.hole;
     for (ProfileSurvey& s : chart.surveys) {
-        const std::vector<Correction> applied =
-            Corrections::forSurvey(corrections, s.number0, s.time0);
+        const std::vector<Correction>& applied = correctionsOf(corrections, s.number0, s.time0);
         if (!applied.empty()) {
             const std::vector<int> count = Corrections::readingsFromBottom(
                 std::vector<double>(s.depths.begin(), s.depths.end()));
@@ -101,8 +108,9 @@ namespace RelativeCorrections {
 
 void apply(ResultQuery::TempView& view, const std::vector<Correction>& corrections,
            const ReversedAxis& reversed) {
-    correctRows(view.rows, corrections, reversed);
-    correctCurves(view.chart, corrections, reversed);
+    const BySurvey bySurvey = Corrections::bySurvey(corrections);
+    correctRows(view.rows, bySurvey, reversed);
+    correctCurves(view.chart, bySurvey, reversed);
 }
 
 } // namespace RelativeCorrections

@@ -37,6 +37,9 @@ bool axisFromText(const QString& text, CorrectionAxis* axis) {
 }
 
 bool Correction::isFor(const QString& otherNumber0, const QString& otherTime0) const {
-    return timeKey(time0) == timeKey(otherTime0) &&
-           Text::foldKey(Text::trimmed(number0)) == Text::foldKey(Text::trimmed(otherNumber0));
+    return surveyKey(number0, time0) == surveyKey(otherNumber0, otherTime0);
+}
+
+QString Correction::surveyKey(const QString& number0, const QString& time0) {
+    return Text::foldKey(Text::trimmed(number0)) + QChar(0x1f) + timeKey(time0);
 }

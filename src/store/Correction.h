@@ -51,6 +51,8 @@ struct Correction {
     // Whether this correction belongs to the survey: same point number (letter case aside,
     // as md compares it) and the same time.
     bool isFor(const QString& number0, const QString& time0) const;
+    // The text two surveys share when isFor() takes them for one, for looking corrections up.
+    static QString surveyKey(const QString& number0, const QString& time0);
     // Whether a view takes it off the survey's values: in force, of the bias-shift kind and
     // of an axis this program reads.
     bool applies() const { return inForce && axisKnown && kind == Corrections::kBiasShiftKind; }
