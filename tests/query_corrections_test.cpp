@@ -1,7 +1,6 @@
 // Corrections in the result query window: the relative view, its chart and its export with and
 // without the corrections in force, against hand-worked values; reversal of a corrected
 // survey; md never touched; "应用修正" remembered and shared with the monitoring window.
-#include "common/Clock.h"
 #include "common/SettingsFile.h"
 #include "corrections/ApplySetting.h"
 #include "monitoring/MonitoringWindow.h"
@@ -13,7 +12,7 @@
 #include "store/Statement.h"
 #include "support/MdFixture.h"
 #include "support/TestSupport.h"
-#include "ui/SheetExport.h"
+#include "support/WindowFixture.h"
 #include "ui/StringGrid.h"
 
 #include <QAction>
@@ -21,12 +20,10 @@
 #include <QComboBox>
 #include <QJsonObject>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
 namespace {
-const QString kIni = QStringLiteral("系统配置.ini");
 const QString kZero = QStringLiteral("2020-03-10 09:00:00");
 const QString kShifted = QStringLiteral("2020-03-11 09:00:00");
 
@@ -75,26 +72,20 @@ Q_DECLARE_METATYPE(Correction)
 
 class QueryCorrectionsTest : public QObject {
     Q_OBJECT
-    QTemporaryDir exports;
-    QString python;
-    QStringList opened;
-    std::unique_ptr<TestSupport::ProgramDir> dir;
-    std::unique_ptr<Database> db;
-    std::unique_ptr<SettingsFile> settings;
-    std::unique_ptr<ScriptedDialogs> dialogs;
+    TestSupport::WindowFixture f;
 
     // K1, a 2 m hole read at 0.5, 1.0 and 1.5 m: the zero survey with X half-differences of 1
     // everywhere, and a survey whose X reads 0.3, 0.1, 0.1 above it. Relative X累积 from the
     // bottom up: 0.1, 0.2, 0.5. A bias shift of 0.1 per reading leaves 0, 0, 0.2.
     void twoSurveys() {
         const std::vector<double> depths = {0.5, 1.0, 1.5}, zero(3, 0.0);
-        MdFixture::store(*db, MdFixture::pairOf("K1", "P1", kZero, 2, depths, {1, 1, 1}, zero));
-        MdFixture::store(*db,
+        MdFixture::store(*f.db, MdFixture::pairOf("K1", "P1", kZero, 2, depths, {1, 1, 1}, zero));
+        MdFixture::store(*f.db,
                          MdFixture::pairOf("K1", "P1", kShifted, 2, depths, {1.3, 1.1, 1.1}, zero));
-        settings->writeString(ResultQuery::kZeroSection, "K1", "2020-03-10 9:00:00");
+        f.settings->writeString(ResultQuery::kZeroSection, "K1", "2020-03-10 9:00:00");
     }
     std::unique_ptr<ResultQueryWindow> open() {
-        auto w = std::make_unique<ResultQueryWindow>(dir->path(), *settings);
+        auto w = std::make_unique<ResultQueryWindow>(f.dir->path(), *f.settings);
         w->show();
         child<QComboBox>(*w, "ComboBox1")->setEditText("K1");
         return w;
@@ -124,7 +115,7 @@ class QueryCorrectionsTest : public QObject {
     }
     QStringList mdRows() {
         QStringList rows;
-        Statement st(*db);
+        Statement st(*f.db);
         st.run("select * from md order by time0,depth");
         while (st.next()) {
             QStringList r;
@@ -136,32 +127,10 @@ class QueryCorrectionsTest : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(exports.isValid());
-        qputenv("HOME", QFile::encodeName(exports.path()));
-        Clock::install([] { return QDateTime(QDate(2021, 6, 15), QTime(10, 30)); });
-        Spreadsheet::installOpener([this](const QString& path) {
-            opened << path;
-            return true;
-        });
-        python = TestSupport::pythonWithOpenpyxl();
-    }
-    void cleanupTestCase() {
-        Spreadsheet::installOpener({});
-        Clock::install({});
-    }
-    void init() {
-        dir = std::make_unique<TestSupport::ProgramDir>();
-        db = std::make_unique<Database>();
-        QVERIFY(db->open(dir->path()));
-        settings = std::make_unique<SettingsFile>(dir->file(kIni));
-        dialogs = std::make_unique<ScriptedDialogs>();
-        opened.clear();
-    }
-    void cleanup() {
-        dialogs.reset();
-        db.reset();
-    }
+    void initTestCase() { QVERIFY(f.startCase(QDateTime(QDate(2021, 6, 15), QTime(10, 30)))); }
+    void cleanupTestCase() { f.endCase(); }
+    void init() { QVERIFY(f.start()); }
+    void cleanup() { f.end(); }
 
     // The transform alone, on rows as the view reads them.
     void transformOfTheRows_data() {
@@ -247,7 +216,7 @@ private slots:
     // reversal of the corrected survey; md stays as it was through all of it.
     void relativeViewWithAndWithoutCorrections() {
         twoSurveys();
-        CorrectionStore store(*db);
+        CorrectionStore store(*f.db);
         store.keep(shiftOf(CorrectionAxis::X, 0.1));
         store.switchOff(store.keep(shiftOf(CorrectionAxis::Y, 5)), "wang");
         const QStringList before = mdRows();
@@ -309,15 +278,15 @@ private slots:
             QVERIFY(!applyBox(*w)->isChecked());
             applyBox(*w)->setChecked(true);
         }
-        QCOMPARE(settings->readString(Corrections::kSettingsSection, Corrections::kApplyKey),
+        QCOMPARE(f.settings->readString(Corrections::kSettingsSection, Corrections::kApplyKey),
                  QString("1"));
         QVERIFY(applyBox(*open())->isChecked());
         {
-            MonitoringWindow m(dir->path(), *settings);
+            MonitoringWindow m(f.dir->path(), *f.settings);
             QVERIFY(applyBox(m)->isChecked());
             applyBox(m)->setChecked(false);
         }
-        QCOMPARE(settings->readString(Corrections::kSettingsSection, Corrections::kApplyKey),
+        QCOMPARE(f.settings->readString(Corrections::kSettingsSection, Corrections::kApplyKey),
                  QString("0"));
         QVERIFY(!applyBox(*open())->isChecked());
     }
@@ -325,19 +294,19 @@ private slots:
     // The export carries the corrected values with the corrections beside them, and the
     // measured values without the column when the box is not ticked.
     void exportCarriesTheCorrection() {
-        if (python.isEmpty())
+        if (f.python.isEmpty())
             QSKIP("python3 with openpyxl is not installed");
         twoSurveys();
-        CorrectionStore(*db).keep(shiftOf(CorrectionAxis::X, 0.1));
+        CorrectionStore(*f.db).keep(shiftOf(CorrectionAxis::X, 0.1));
         auto w = open();
         click(*w, "BitBtn2");
         for (bool on : {true, false}) {
             applyBox(*w)->setChecked(on);
-            opened.clear();
+            f.opened.clear();
             child<QAction>(*w, "tb_xexcel")->trigger();
-            QCOMPARE(opened.size(), 1);
+            QCOMPARE(f.opened.size(), 1);
             QJsonObject book;
-            QVERIFY(TestSupport::readXlsx(python, opened[0], book));
+            QVERIFY(TestSupport::readXlsx(f.python, f.opened[0], book));
             const QJsonObject cells = book["cells"].toObject();
             const auto cell = [&](const QString& ref) { return cells[ref].toObject(); };
             // Grid row 4 (the shifted survey at 0.5 m) is sheet row 6.
