@@ -1,7 +1,7 @@
 // The result query window's part of redrawing a corrected relative view: taking each survey's
 // bias-shift correction off the rows and curves read for the view (RelativeCorrections), alone
-// and with drawing the chart, for surveys of 200 depths. Target for the corrected views of a survey of
-// 200 depths: under 50 ms; measured with 1 to 200 surveys to show how the work grows.
+// and with drawing the chart, for surveys of 200 depths. Target for the corrected views of a survey
+// of 200 depths: under 50 ms; measured with 1 to 200 surveys to show how the work grows.
 //
 // Works on rows built in memory: reading them from temp is measured by query_bench.
 #include "query/ProfileChart.h"
@@ -52,13 +52,13 @@ Fixture fixture(int surveys) {
             sums[size_t(k)] = sum += 0.04 + 0.001 * std::sin(k + s);
         for (int k = 0; k < kDepths; ++k) {
             const double depth = 0.5 * (k + 1);
-            f.view.rows.push_back({{QStringLiteral("K1"), curve.number0, curve.time0,
-                                    curve.number0, curve.time0, text(curve.holedepth),
-                                    text(depth), QStringLiteral("0.04"), QStringLiteral("0"),
-                                    text(sums[size_t(k)]), QStringLiteral("0")},
-                                   {},
-                                   {},
-                                   ++rowId});
+            f.view.rows.push_back(
+                {{QStringLiteral("K1"), curve.number0, curve.time0, curve.number0, curve.time0,
+                  text(curve.holedepth), text(depth), QStringLiteral("0.04"), QStringLiteral("0"),
+                  text(sums[size_t(k)]), QStringLiteral("0")},
+                 {},
+                 {},
+                 ++rowId});
             curve.xs.push_back(float(sums[size_t(k)]));
             curve.ys.push_back(0);
             curve.depths.push_back(float(depth));
