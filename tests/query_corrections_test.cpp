@@ -9,7 +9,6 @@
 #include "query/ResultQueryWindow.h"
 #include "store/CorrectionStore.h"
 #include "store/Database.h"
-#include "store/Statement.h"
 #include "support/MdFixture.h"
 #include "support/TestSupport.h"
 #include "support/WindowFixture.h"
@@ -113,18 +112,6 @@ class QueryCorrectionsTest : public QObject {
                        .trimmed();
         return out;
     }
-    QStringList mdRows() {
-        QStringList rows;
-        Statement st(*f.db);
-        st.run("select * from md order by time0,depth");
-        while (st.next()) {
-            QStringList r;
-            for (int c = 0; c < 13; ++c)
-                r << st.value(c).toString();
-            rows << r.join('|');
-        }
-        return rows;
-    }
 
 private slots:
     void initTestCase() { QVERIFY(f.startCase(QDateTime(QDate(2021, 6, 15), QTime(10, 30)))); }
@@ -219,7 +206,7 @@ private slots:
         CorrectionStore store(*f.db);
         store.keep(shiftOf(CorrectionAxis::X, 0.1));
         store.switchOff(store.keep(shiftOf(CorrectionAxis::Y, 5)), "wang");
-        const QStringList before = mdRows();
+        const QStringList before = MdFixture::rows(*f.db);
 
         auto w = open();
         QVERIFY(!applyBox(*w)->isChecked());
@@ -267,7 +254,7 @@ private slots:
         QCOMPARE(grid(*w)->colCount(), 12);
         QCOMPARE(grid(*w)->cell(kSubx, 4), QString("1.3"));
         QVERIFY(!w->chartData().surveys.at(1).corrected);
-        QCOMPARE(mdRows(), before);
+        QCOMPARE(MdFixture::rows(*f.db), before);
     }
 
     // The choice is kept in the settings file and read by both windows when they open.

@@ -19,7 +19,7 @@ namespace TestSupport {
 
 class WindowFixture {
 public:
-    QString python; // empty when no python with openpyxl is installed
+    QString python;     // empty when no python with openpyxl is installed
     QStringList opened; // workbooks the program asked to open, in order
     std::unique_ptr<ProgramDir> dir;
     std::unique_ptr<Database> db;
