@@ -10,7 +10,7 @@
 // carries kFixtureVersion (raise it when the data changes).
 #include "monitoring/BiasShift.h"
 #include "monitoring/ChecksumStatistics.h"
-#include "monitoring/CorrectionStore.h"
+#include "store/CorrectionStore.h"
 #include "store/Database.h"
 
 #include <QCoreApplication>

@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "common/DataFolder.h"
 #include "common/SettingsFile.h"
+#include "corrections/ApplySetting.h"
 #include "monitoring/MonitoringReport.h"
 #include "monitoring/SurveyChecksums.h"
 #include "monitoring/WarningLevels.h"
@@ -252,7 +253,8 @@ private slots:
                                     Monitoring::kRateWarningSection,
                                     Monitoring::kRateAlarmSection,
                                     Monitoring::kReportSection,
-                                    Monitoring::kChecksumSection};
+                                    Monitoring::kChecksumSection,
+                                    Corrections::kSettingsSection};
         for (const QString& section : others)
             QVERIFY2(manual.contains(section), qPrintable(section));
         QStringList known = others;

@@ -1,8 +1,9 @@
 // The bias-shift estimate and the applying of kept corrections to a relative profile, on
 // profiles made from known movements and known shifts.
+#include "corrections/CorrectionText.h"
 #include "monitoring/BiasShift.h"
-#include "monitoring/Correction.h"
 #include "query/ResultQuery.h"
+#include "store/Correction.h"
 #include "store/Database.h"
 #include "support/MdFixture.h"
 #include "support/TestSupport.h"
@@ -241,13 +242,13 @@ private slots:
     void removeShiftCountsReadingsFromTheBottom() {
         RelativeProfile p = threeDepths();
         std::reverse(p.depths.begin(), p.depths.end());
-        BiasShift::removeShift(p, CorrectionAxis::X, 0.2);
+        Corrections::removeShift(p, CorrectionAxis::X, 0.2);
         for (const RelativeDepth& d : p.depths) {
             QVERIFY(std::abs(d.x) < 1e-12);
             QCOMPARE(d.y, d.depth == 1.0 ? 1.5 : d.depth == 2.0 ? 1.0 : 0.5);
         }
         RelativeProfile q = threeDepths();
-        BiasShift::removeShift(q, CorrectionAxis::Y, 0.5);
+        Corrections::removeShift(q, CorrectionAxis::Y, 0.5);
         QCOMPARE(q.depths[0].y, 0.0);
         QCOMPARE(q.depths[2].y, 0.0);
         QCOMPARE(q.depths[0].x, 0.6);

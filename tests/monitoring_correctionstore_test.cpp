@@ -2,7 +2,8 @@
 // nothing is ever deleted, that at most one is in force per survey and axis, and that md stays
 // exactly as it was through all of it.
 #include "common/Clock.h"
-#include "monitoring/CorrectionStore.h"
+#include "corrections/CorrectionProfile.h"
+#include "store/CorrectionStore.h"
 #include "store/Database.h"
 #include "store/DbError.h"
 #include "support/MdFixture.h"

@@ -1,7 +1,8 @@
 // The corrections list of a borehole driven through its real widgets: what it shows, and
 // switching a correction off, declined, refused for one already off, and done.
-#include "monitoring/CorrectionStore.h"
+#include "corrections/CorrectionAuthor.h"
 #include "monitoring/CorrectionsWindow.h"
+#include "store/CorrectionStore.h"
 #include "store/Database.h"
 #include "support/TestSupport.h"
 #include "ui/StringGrid.h"

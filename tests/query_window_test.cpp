@@ -70,6 +70,10 @@ class QueryWindowTest : public QObject, TestSupport::WindowFixture<> {
     static StringGrid* grid(const ResultQueryWindow& w) {
         return child<StringGrid>(w, "StringGrid2");
     }
+    // The reverse boxes under the chart's legend, not the window's other check boxes.
+    static QList<QCheckBox*> reverseBoxes(const ResultQueryWindow& w) {
+        return w.findChildren<QCheckBox*>(QRegularExpression("^reverse[XY]\\d+$"));
+    }
     static void click(const ResultQueryWindow& w, const QString& name) {
         child<QPushButton>(w, name)->click();
     }
@@ -193,7 +197,7 @@ private slots:
         click(*w, "BitBtn3");
         QCOMPARE(w->chartData().surveys.size(), size_t(8));
         // The eighth survey's boxes start a second legend row; the chart page scrolls to it.
-        const QList<QCheckBox*> boxes = w->findChildren<QCheckBox*>();
+        const QList<QCheckBox*> boxes = reverseBoxes(*w);
         QCOMPARE(boxes.size(), 16);
         for (const QCheckBox* box : boxes)
             QVERIFY(box->geometry().bottom() < box->parentWidget()->height());
@@ -509,7 +513,7 @@ private slots:
         child<QCheckBox>(*w, "reverseY0")->click(); // the deleted survey's box
         QCOMPARE(w->chartData().surveys.size(), size_t(2));
         int shown = 0;
-        for (const QCheckBox* box : w->findChildren<QCheckBox*>())
+        for (const QCheckBox* box : reverseBoxes(*w))
             shown += box->isVisible() ? 1 : 0;
         QCOMPARE(shown, 4);
         QCOMPARE(w->chartData().surveys[0].time0, QString("2020-03-12 14:30:00"));

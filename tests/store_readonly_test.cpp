@@ -4,11 +4,11 @@
 // refused with the one message while the stored data stays as it was. A member who may write
 // gets every one of those writes through. Server only; SQLite has no roles.
 #include "app/GridSave.h"
-#include "monitoring/CorrectionStore.h"
 #include "processing/PairComputation.h"
 #include "processing/RawReadings.h"
 #include "query/ResultQuery.h"
 #include "sensorquery/SensorQuery.h"
+#include "store/CorrectionStore.h"
 #include "store/Database.h"
 #include "store/DbError.h"
 #include "store/StoreTime.h"

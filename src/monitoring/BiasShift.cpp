@@ -1,28 +1,13 @@
 #include "monitoring/BiasShift.h"
 
+#include "corrections/CorrectionProfile.h"
+
 #include <algorithm>
 #include <numeric>
 
 namespace BiasShift {
 
 namespace {
-
-// For each entry, the number of readings at and below it: the deepest counts 1. Readings of
-// one depth keep their order, as the running sums of the relative view do.
-std::vector<int> readingsFromBottom(const RelativeProfile& profile) {
-    const size_t n = profile.depths.size();
-    std::vector<size_t> order(n);
-    std::iota(order.begin(), order.end(), size_t(0));
-    const auto shallower = [&](size_t a, size_t b) {
-        return profile.depths[a].depth < profile.depths[b].depth;
-    };
-    if (!std::is_sorted(order.begin(), order.end(), shallower))
-        std::stable_sort(order.begin(), order.end(), shallower);
-    std::vector<int> count(n);
-    for (size_t k = 0; k < n; ++k)
-        count[order[k]] = int(n - k);
-    return count;
-}
 
 double spread(const std::vector<double>& values) {
     if (values.empty())
@@ -43,7 +28,7 @@ StableRange defaultStableRange(const RelativeProfile& profile) {
 std::optional<Estimate> estimate(const RelativeProfile& profile, CorrectionAxis axis,
                                  StableRange range) {
     range = range.ordered();
-    const std::vector<int> count = readingsFromBottom(profile);
+    const std::vector<int> count = Corrections::readingsFromBottom(profile);
     std::vector<double> ks, vs;
     for (size_t i = 0; i < profile.depths.size(); ++i) {
         if (!range.contains(profile.depths[i].depth))
@@ -74,15 +59,9 @@ std::optional<Estimate> estimate(const RelativeProfile& profile, CorrectionAxis 
     return e;
 }
 
-void removeShift(RelativeProfile& profile, CorrectionAxis axis, double constant) {
-    const std::vector<int> count = readingsFromBottom(profile);
-    for (size_t i = 0; i < profile.depths.size(); ++i)
-        profile.depths[i].value(axis) -= constant * count[i];
-}
-
 std::vector<ComparedDepth> compare(const RelativeProfile& profile, CorrectionAxis axis,
                                    double constant) {
-    const std::vector<int> count = readingsFromBottom(profile);
+    const std::vector<int> count = Corrections::readingsFromBottom(profile);
     std::vector<ComparedDepth> out;
     out.reserve(profile.depths.size());
     for (size_t i = 0; i < profile.depths.size(); ++i) {

@@ -8,7 +8,7 @@
 // The line is fitted against the number of readings from the bottom, which is depth counted
 // in reading intervals: for evenly spaced readings it is the straight line through depth, and
 // with an uneven spacing it is still the line that removing c per reading makes flat.
-#include "monitoring/CorrectionProfile.h"
+#include "corrections/CorrectionProfile.h"
 
 #include <optional>
 #include <vector>
@@ -35,10 +35,6 @@ struct Estimate {
 // than two readings lie in it (no line to fit).
 std::optional<Estimate> estimate(const RelativeProfile& profile, CorrectionAxis axis,
                                  StableRange range);
-
-// The profile with constant × (readings at and below each depth) taken off one axis; the other
-// axis is left as it is. Works on a profile in any depth order.
-void removeShift(RelativeProfile& profile, CorrectionAxis axis, double constant);
 
 // One axis of the profile before and after removing the constant, per depth in ascending
 // depth, for showing both side by side before anything is kept.

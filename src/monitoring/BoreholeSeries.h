@@ -8,7 +8,7 @@
 //
 // The md rows of the hole, the period and the reference are read with one statement; the
 // rest is computed here, so the computation can be checked without a database.
-#include "monitoring/Correction.h"
+#include "store/Correction.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,5 @@
 #include "monitoring/CorrectedSeries.h"
 
-#include "common/NumberText.h"
 #include "monitoring/SurveySummary.h"
 
 #include <cmath>
@@ -46,18 +45,6 @@ Series corrected(const Series& series, const std::vector<Correction>& correction
         s.applied = std::move(c.applied);
     }
     return out;
-}
-
-QString correctionText(const Correction& c) {
-    QString detail = QStringLiteral("稳定段 %1～%2 m")
-                         .arg(NumberText::fixed(c.stableRange.top, 1),
-                              NumberText::fixed(c.stableRange.bottom, 1));
-    if (!c.madeBy.isEmpty())
-        detail += QStringLiteral("，") + c.madeBy;
-    if (!c.note.isEmpty())
-        detail += QStringLiteral("，") + c.note;
-    return QStringLiteral("%1 %2 %3 mm/测段（%4）")
-        .arg(axisText(c.axis), c.kind, NumberText::fixed(c.constant, 4), detail);
 }
 
 } // namespace Monitoring

@@ -2,8 +2,8 @@
 // A borehole series with the corrections in force taken off, as the monitoring views show it
 // when corrections are applied. The series read from md stays as it was: the corrected one is
 // a copy, so switching corrections off shows the measured values again without a query.
+#include "corrections/CorrectionProfile.h"
 #include "monitoring/BoreholeSeries.h"
-#include "monitoring/Correction.h"
 
 #include <vector>
 
@@ -17,9 +17,5 @@ RelativeProfile profileOf(const Survey& survey);
 // changes; values rounded to hundredths as the series keeps them. Each corrected survey
 // lists the corrections taken off in Survey::applied.
 Series corrected(const Series& series, const std::vector<Correction>& corrections);
-
-// A correction as the summary's workbook and the report name it, e.g.
-// "X 偏差漂移 -0.0500 mm/测段（稳定段 40.0～50.0 m，wang，底部稳定）".
-QString correctionText(const Correction& c);
 
 } // namespace Monitoring

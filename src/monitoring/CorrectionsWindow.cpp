@@ -1,7 +1,8 @@
 #include "monitoring/CorrectionsWindow.h"
 
 #include "common/NumberText.h"
-#include "monitoring/CorrectionStore.h"
+#include "corrections/CorrectionAuthor.h"
+#include "store/CorrectionStore.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorReport.h"
 #include "ui/StringGrid.h"

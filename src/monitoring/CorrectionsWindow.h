@@ -2,7 +2,7 @@
 // The list of a borehole's corrections, in force or switched off, with who made them and
 // when, and the one change the list allows: switching a correction off. Nothing is deleted
 // here; the monitoring window opens it and redraws when correctionsChanged() comes.
-#include "monitoring/Correction.h"
+#include "store/Correction.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,5 +1,6 @@
 #include "monitoring/DepthProfileChart.h"
 
+#include "corrections/CorrectionText.h"
 #include "monitoring/SurveySummary.h"
 
 #include <QFontMetrics>
@@ -203,7 +204,12 @@ QImage DepthProfileChart::draw(const Data& data, QSize size) {
         p.setPen(QPen(data.colours[k], 3));
         p.drawLine(cx, cy, cx + 24, cy);
         p.setPen(Qt::black);
-        p.drawText(cx + 30, cy + fm.ascent() / 2 - 1, timeText(data.surveys[k]->time0));
+        // A corrected survey says so, so the picture is never read as measured values;
+        // checksums are never corrected.
+        QString label = timeText(data.surveys[k]->time0);
+        if (data.kind != Kind::Checksum && !data.surveys[k]->applied.empty())
+            label += u' ' + Corrections::kCorrectedMark;
+        p.drawText(cx + 30, cy + fm.ascent() / 2 - 1, label);
     }
     return image;
 }

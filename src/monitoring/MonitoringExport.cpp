@@ -1,5 +1,6 @@
 #include "monitoring/MonitoringExport.h"
 
+#include "corrections/CorrectionText.h"
 #include "monitoring/CorrectedSeries.h"
 
 namespace Monitoring {
@@ -21,7 +22,7 @@ SheetExport monitoringExport(const Series& series, const Summary& summary,
     for (const SummaryRow& row : summary.rows) {
         QStringList corrections;
         for (const Correction& c : series.surveys[size_t(row.survey)].applied)
-            corrections << correctionText(c);
+            corrections << Corrections::correctionText(c);
         e.rows << summaryCells(series, row) + QStringList{corrections.join(QStringLiteral("；"))};
     }
 

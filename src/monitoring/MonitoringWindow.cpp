@@ -3,11 +3,13 @@
 #include "common/Clock.h"
 #include "common/SettingsFile.h"
 #include "common/Text.h"
+#include "corrections/ApplySetting.h"
+#include "corrections/CorrectionText.h"
 #include "monitoring/CorrectedSeries.h"
-#include "monitoring/CorrectionStore.h"
 #include "monitoring/CorrectionsWindow.h"
 #include "monitoring/MonitoringExport.h"
 #include "monitoring/MonitoringReport.h"
+#include "store/CorrectionStore.h"
 #include "store/ResultCatalog.h"
 #include "store/StoreTime.h"
 #include "ui/ChartPictureView.h"
@@ -244,6 +246,8 @@ void MonitoringWindow::buildBand(QWidget* band) {
         actions->addWidget(b);
     applyCorrectionsBox_ = new QCheckBox(QStringLiteral("应用修正"), band);
     applyCorrectionsBox_->setObjectName(QStringLiteral("applyCorrectionsBox"));
+    // The choice made last time, in this window or the result query window.
+    applyCorrectionsBox_->setChecked(Corrections::applyRemembered(settings_));
     correctionsButton_ =
         makeButton(QStringLiteral("修正记录"), QStringLiteral("correctionsButton"), band);
     actions->addWidget(applyCorrectionsBox_);
@@ -786,7 +790,8 @@ void MonitoringWindow::writeReport() {
     c.correctionsApplied = applyCorrectionsBox_->isChecked();
     for (const Survey& s : series_.surveys)
         for (const Correction& applied : s.applied)
-            c.corrections << timeText(s.time0) + u' ' + s.number0 + u' ' + correctionText(applied);
+            c.corrections << timeText(s.time0) + u' ' + s.number0 + u' ' +
+                                 Corrections::correctionText(applied);
     c.notes = notesEdit_->toPlainText();
 
     QString error;

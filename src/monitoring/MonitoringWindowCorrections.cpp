@@ -1,10 +1,13 @@
 // The monitoring window's checksum page, bias-shift page and the corrections it applies.
 #include "common/NumberText.h"
+#include "common/SettingsFile.h"
 #include "common/Text.h"
+#include "corrections/ApplySetting.h"
+#include "corrections/CorrectionAuthor.h"
 #include "monitoring/CorrectedSeries.h"
-#include "monitoring/CorrectionStore.h"
 #include "monitoring/CorrectionsWindow.h"
 #include "monitoring/MonitoringWindow.h"
+#include "store/CorrectionStore.h"
 #include "ui/ChartPictureView.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorReport.h"
@@ -146,6 +149,9 @@ void MonitoringWindow::buildBiasPage() {
 // ---------------------------------------------------------------- corrections applied
 
 void MonitoringWindow::onApplyCorrections() {
+    // Not remembering the choice is no reason not to follow it now.
+    if (!Corrections::rememberApply(settings_, applyCorrectionsBox_->isChecked()))
+        ErrorReport::show(settings_.lastError());
     if (!queried_)
         return;
     rebuildShown();

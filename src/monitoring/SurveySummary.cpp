@@ -1,6 +1,7 @@
 #include "monitoring/SurveySummary.h"
 
 #include "common/NumberText.h"
+#include "corrections/CorrectionText.h"
 
 #include <QtMath>
 #include <cmath>

@@ -2,6 +2,7 @@
 
 #include "common/NumberText.h"
 #include "common/RoundEven.h"
+#include "corrections/CorrectionText.h"
 #include "ui/DotStamp.h"
 
 #include <QFontMetrics>
@@ -283,6 +284,13 @@ QImage ProfileChart::draw(const ProfileData& data, QSize size) {
         p.setBrush(Qt::NoBrush);
         textOut(p, o.x() + roundEven(P / 4.0) + 5, o.y() - 7, legendTime(s.time0), s.colour,
                 legendBackground);
+        // A corrected survey says so on its legend line, so the picture is never read as
+        // measured values; after the time it would run into the next entry.
+        if (s.corrected) {
+            const int width = QFontMetrics(p.font()).horizontalAdvance(Corrections::kCorrectedMark);
+            textOut(p, o.x() + roundEven(P / 8.0) - width / 2, o.y() - 7,
+                    Corrections::kCorrectedMark, s.colour, legendBackground);
+        }
     }
 
     p.setFont(fontOfHeight(kLargeFontPx));

@@ -30,6 +30,8 @@ struct ProfileSurvey {
     std::vector<float> xs; // addx
     std::vector<float> ys; // addy
     std::vector<float> depths;
+    // The values have corrections taken off: the legend says "已修正" after the time.
+    bool corrected = false;
 };
 
 struct ProfileData {

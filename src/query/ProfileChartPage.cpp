@@ -174,3 +174,8 @@ void ProfileChartPage::saveTo(const QString& startFolder) {
 void ProfileChartPage::print() {
     ChartSave::print(picture());
 }
+
+bool ProfileChartPage::reversed(size_t survey, ProfileChart::Axis axis) const {
+    const std::vector<QCheckBox*>& boxes = axis == ProfileChart::Axis::X ? reverseX_ : reverseY_;
+    return survey < boxes.size() && boxes[survey]->isChecked();
+}

@@ -37,6 +37,9 @@ public:
     // One survey's X or Y values changed (a reversal): redraw, keeping the boxes.
     void setValues(int survey, ProfileChart::Axis axis, std::vector<float> values);
 
+    // Whether the box of a survey shown reverses its X (or Y) values; false without boxes.
+    bool reversed(size_t survey, ProfileChart::Axis axis) const;
+
     bool coordinates() const { return showCoordinates_; }
     void setCoordinates(bool on);
 

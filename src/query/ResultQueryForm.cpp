@@ -1,11 +1,13 @@
 #include "query/ResultQueryForm.h"
 
+#include "corrections/ApplySetting.h"
 #include "query/ProfileChartPage.h"
 #include "query/ZeroSurveyGroup.h"
 #include "ui/DatePicker.h"
 #include "ui/StringGrid.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QGridLayout>
@@ -100,6 +102,11 @@ void ResultQueryForm::buildBand(QWidget* band, SettingsFile& settings,
             b->setFixedSize(90, 30);
             buttons->addWidget(b);
         }
+        applyCorrectionsBox = new QCheckBox(QStringLiteral("应用修正"), actionGroup);
+        applyCorrectionsBox->setObjectName(QStringLiteral("applyCorrectionsBox"));
+        // The choice made last time, in this window or the monitoring window.
+        applyCorrectionsBox->setChecked(Corrections::applyRemembered(settings));
+        buttons->addWidget(applyCorrectionsBox);
         buttons->addStretch(1);
         v->addLayout(buttons);
         auto* tools = new QToolBar(actionGroup);

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QDialog;
 class QLabel;
@@ -37,6 +38,7 @@ struct ResultQueryForm {
     QPushButton* rawButton = nullptr;
     QPushButton* queryButton = nullptr;
     QPushButton* chartButton = nullptr;
+    QCheckBox* applyCorrectionsBox = nullptr;
     QAction* coordinatesTool = nullptr;
     QAction* saveChartTool = nullptr;
     QAction* exportTool = nullptr;

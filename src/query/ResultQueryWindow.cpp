@@ -4,11 +4,14 @@
 #include "common/NaiveTime.h"
 #include "common/SettingsFile.h"
 #include "common/Text.h"
+#include "corrections/ApplySetting.h"
 #include "query/ProfileChartPage.h"
+#include "query/RelativeCorrections.h"
 #include "query/ResultQuery.h"
 #include "query/ResultQueryForm.h"
 #include "query/ResultsGrid.h"
 #include "query/ZeroSurveyGroup.h"
+#include "store/CorrectionStore.h"
 #include "store/DbError.h"
 #include "store/StoreTime.h"
 #include "store/Transaction.h"
@@ -21,6 +24,7 @@
 #include "ui/WindowBehaviour.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -108,6 +112,8 @@ void ResultQueryWindow::connectControls() {
                                  QDateTime(form_->startPicker->date(), QTime(0, 0)),
                                  QDateTime(form_->endPicker->date(), QTime(23, 59, 59)));
     });
+    connect(f.applyCorrectionsBox, &QCheckBox::toggled, this,
+            [this](bool on) { onApplyCorrections(on); });
     connect(f.exportTool, &QAction::triggered, this, [this] { exportGrid(); });
     connect(f.saveAmendmentsTool, &QAction::triggered, this,
             [this] { ErrorReport::guarded([this] { saveAmendments(); }); });
@@ -276,8 +282,10 @@ void ResultQueryWindow::runRelative() {
         if (r.outcome == ResultQuery::RelativeOutcome::NoZeroSurvey)
             return;
         ResultQuery::TempView& view = r.view;
+        correct(view, hole);
+        relativeZero_ = zeroTime;
         const bool any = !view.rows.empty();
-        grid_->showResults(view, true, hole, period);
+        grid_->showResults(view, true, hole, period, form_->applyCorrectionsBox->isChecked());
         if (!any)
             return;
         view.chart.hole = hole;
@@ -309,6 +317,56 @@ void ResultQueryWindow::onReverse(int survey, ProfileChart::Axis axis) {
     grid_->showColours(left);
     left.hole = grid_->hole();
     form_->chartPage->reshow(std::move(left));
+}
+
+// ---------------------------------------------------------------- corrections
+
+void ResultQueryWindow::correct(ResultQuery::TempView& view, const QString& hole) {
+    if (form_->applyCorrectionsBox->isChecked())
+        RelativeCorrections::apply(view, CorrectionStore(db_).inForce(Text::trimmed(hole)));
+}
+
+void ResultQueryWindow::redisplayRelative() {
+    const QString hole = grid_->hole();
+    const ResultQuery::Period period = grid_->period();
+    ResultQuery::RelativeResult r = ResultQuery::readRelative(db_, hole, period, relativeZero_);
+    // A zero survey gone since, or no rows left, keeps what is shown, as every view does.
+    if (r.outcome == ResultQuery::RelativeOutcome::NoZeroSurvey || r.view.rows.empty())
+        return;
+    ResultQuery::TempView& view = r.view;
+    correct(view, hole);
+    grid_->showResults(view, true, hole, period, form_->applyCorrectionsBox->isChecked());
+    view.chart.hole = hole;
+    form_->chartPage->reshow(std::move(view.chart));
+    // The rows were read as computed; the surveys whose boxes stay ticked are reversed again,
+    // which negates the corrected values as a reversal of the corrected view does.
+    const ProfileData& shown = form_->chartPage->data();
+    for (size_t i = 0; i < shown.surveys.size(); ++i)
+        for (const ProfileChart::Axis axis : {ProfileChart::Axis::X, ProfileChart::Axis::Y})
+            if (form_->chartPage->reversed(i, axis)) {
+                const ProfileSurvey& s = shown.surveys[i];
+                std::vector<float> values = grid_->reverse(s.number0, s.time0, axis);
+                if (values.size() == s.depths.size())
+                    form_->chartPage->setValues(int(i), axis, std::move(values));
+            }
+}
+
+void ResultQueryWindow::onApplyCorrections(bool on) {
+    // Not remembering the choice is no reason not to follow it now.
+    if (!Corrections::rememberApply(settings_, on))
+        ErrorReport::show(settings_.lastError());
+    // Only the relative view is corrected: the results view shows md as stored, and is what
+    // "保存修改" writes back.
+    if (grid_->view() != ResultsGrid::View::Relative || !databaseReady())
+        return;
+    ErrorReport::guarded([this] {
+        try {
+            redisplayRelative();
+        } catch (const std::exception&) {
+            grid_->fail();
+            throw;
+        }
+    });
 }
 
 // ---------------------------------------------------------------- read-out, chart saving
@@ -424,6 +482,10 @@ void ResultQueryWindow::exportGrid() {
     if (grid_->resultView()) {
         setFormat(2, 6, kSheetTextFormat);
         setFormat(7, 14, kSheetGeneralFormat);
+        // The corrections beside corrected values are text.
+        if (grid_->corrected())
+            setFormat(ResultsGrid::kResultColumns + 1, ResultsGrid::kResultColumns + 1,
+                      kSheetTextFormat);
     } else {
         setFormat(2, 3, kSheetTextFormat);
         setFormat(4, 8, kSheetGeneralFormat);

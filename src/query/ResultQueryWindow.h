@@ -10,6 +10,7 @@
 // (ZeroSurveyGroup), the chart page (ProfileChartPage) and the grid with its state
 // (ResultsGrid); the statements are in ResultQuery.
 #include "query/ProfileChart.h"
+#include "query/ResultQuery.h"
 #include "store/Database.h"
 
 #include <QColor>
@@ -62,6 +63,12 @@ private:
     void runQuery();
     void runRelative();
     void onReverse(int survey, ProfileChart::Axis axis);
+    // Takes the hole's corrections in force off a relative view as read, when "应用修正" is
+    // ticked.
+    void correct(ResultQuery::TempView& view, const QString& hole);
+    // The relative view read and shown again ("应用修正" changed), keeping the boxes' ticks.
+    void redisplayRelative();
+    void onApplyCorrections(bool on);
     void rawView();
     void deleteRows();
     void saveAmendments();
@@ -74,6 +81,8 @@ private:
     SettingsFile& settings_;
     QString programFolder_;
     bool shown_ = false;
+    // The zero survey the relative view shown was read against.
+    QString relativeZero_;
     std::unique_ptr<ResultQueryForm> form_;
     ResultsGrid* grid_ = nullptr;
 };

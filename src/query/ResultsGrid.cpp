@@ -22,6 +22,9 @@ const QStringList kRelativeTitles = {
     QStringLiteral("孔深(m)"),   QStringLiteral("深度(m)"),     QStringLiteral("相对X差/2"),
     QStringLiteral("相对Y差/2"), QStringLiteral("X相对差累积"), QStringLiteral("Y相对差累积")};
 const QList<int> kRelativeWidths = {25, 55, 60, 105, 60, 105, 45, 45, 60, 60, 80, 80};
+// Beside the relative values when corrections are applied: "已修正" and the corrections.
+const QString kCorrectionTitle = QStringLiteral("修正");
+constexpr int kCorrectionWidth = 260;
 const QStringList kRawTitles = {QStringLiteral("序号"),       QStringLiteral("     测孔名称"),
                                 QStringLiteral("  测点编号"), QStringLiteral("       测量时间"),
                                 QStringLiteral("  孔深(m)"),  QStringLiteral("  深度(m)"),
@@ -74,9 +77,14 @@ void ResultsGrid::setLayout(const QStringList& titles, const QList<int>& widths)
 }
 
 void ResultsGrid::showResults(ResultQuery::TempView& view, bool relative, const QString& hole,
-                              const ResultQuery::Period& period) {
-    setLayout(relative ? kRelativeTitles : kResultTitles,
-              relative ? kRelativeWidths : kResultWidths);
+                              const ResultQuery::Period& period, bool corrected) {
+    corrected_ = relative && corrected;
+    if (corrected_)
+        setLayout(kRelativeTitles + QStringList{kCorrectionTitle},
+                  kRelativeWidths + QList<int>{kCorrectionWidth});
+    else
+        setLayout(relative ? kRelativeTitles : kResultTitles,
+                  relative ? kRelativeWidths : kResultWidths);
     // The texts move into the grid; the sums stay here.
     QList<QStringList> gridRows;
     gridRows.reserve(qsizetype(view.rows.size()));
@@ -128,6 +136,7 @@ void ResultsGrid::showRaw(const std::vector<QStringList>& readings,
     sums_.clear();
     period_ = period;
     view_ = View::Raw;
+    corrected_ = false;
     setToolsOn(true);
 }
 

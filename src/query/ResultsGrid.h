@@ -44,8 +44,12 @@ public:
 
     // The rows read for a hole and period, as a results or a relative view; their texts are
     // taken over (view.rows is left empty). A view without rows shows the titles and no rows.
+    // A relative view with corrections applied (RelativeCorrections) has one more column,
+    // "修正", for the twelfth cell of each row.
     void showResults(ResultQuery::TempView& view, bool relative, const QString& hole,
-                     const ResultQuery::Period& period);
+                     const ResultQuery::Period& period, bool corrected = false);
+    // The relative view shows corrected values and the column "修正".
+    bool corrected() const { return corrected_; }
     // The raw readings of a hole text and period (rows without the index column).
     void showRaw(const std::vector<QStringList>& readings, const ResultQuery::Period& period);
     // The relative view starts: nothing it shows may be written back, whatever happens next.
@@ -83,6 +87,7 @@ private:
     QAction* deleteTool_;
     View view_ = View::Empty;
     bool toolsOn_ = true;
+    bool corrected_ = false;
     QString hole_;
     ResultQuery::Period period_;
     // What the grid cannot show of each results row, its sums (index = grid row - 1).

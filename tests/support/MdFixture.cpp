@@ -55,4 +55,17 @@ int Writer::store(const Pair& p) {
     return int(n);
 }
 
+QStringList rows(Database& db) {
+    QStringList out;
+    Statement st(db);
+    st.run(QStringLiteral("select * from md order by time0,depth"));
+    while (st.next()) {
+        QStringList r;
+        for (int c = 0; c < 13; ++c)
+            r << st.value(c).toString();
+        out << r.join(u'|');
+    }
+    return out;
+}
+
 } // namespace MdFixture

@@ -6,6 +6,7 @@
 #include "store/Statement.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class Database;
@@ -40,6 +41,10 @@ public:
 private:
     Statement insert_;
 };
+
+// Every md row, all columns as text joined by "|", in time and depth order: for telling that
+// md did not change.
+QStringList rows(Database& db);
 
 inline int store(Database& db, const Pair& p) {
     Writer w(db);

@@ -1,18 +1,30 @@
 #pragma once
-// A kept correction of one survey's relative cumulative displacement, and how the views apply
-// the ones in force. A correction never changes the stored results: views take it off the
-// values they computed, and only while it is in force.
-#include "monitoring/CorrectionProfile.h"
-
+// A kept correction of one survey's relative cumulative displacement, as the corrections table
+// holds it. A correction never changes the stored results: views take it off the values they
+// computed, and only while it is in force.
 #include <QString>
 #include <QtGlobal>
-#include <vector>
+
+enum class CorrectionAxis { X, Y };
+
+// "X" or "Y", as the corrections table keeps an axis.
+QString axisText(CorrectionAxis axis);
+// The axis of a stored text ("x" reads as X); false for anything else.
+bool axisFromText(const QString& text, CorrectionAxis* axis);
+
+// A depth range, metres, both ends included; top is the shallower end.
+struct StableRange {
+    double top = 0;
+    double bottom = 0;
+
+    bool contains(double depth) const { return top <= depth && depth <= bottom; }
+    // The same range with its ends in order.
+    StableRange ordered() const { return top <= bottom ? *this : StableRange{bottom, top}; }
+};
 
 namespace Corrections {
 // The kind of the bias-shift correction, as the corrections table keeps it.
 inline const QString kBiasShiftKind = QStringLiteral("偏差漂移");
-// Shown beside a survey whose values a view corrected.
-inline const QString kCorrectedMark = QStringLiteral("已修正");
 } // namespace Corrections
 
 struct Correction {
@@ -39,21 +51,9 @@ struct Correction {
     // Whether this correction belongs to the survey: same point number (letter case aside,
     // as md compares it) and the same time.
     bool isFor(const QString& number0, const QString& time0) const;
+    // The text two surveys share when isFor() takes them for one, for looking corrections up.
+    static QString surveyKey(const QString& number0, const QString& time0);
+    // Whether a view takes it off the survey's values: in force, of the bias-shift kind and
+    // of an axis this program reads.
+    bool applies() const { return inForce && axisKnown && kind == Corrections::kBiasShiftKind; }
 };
-
-struct CorrectedProfile {
-    RelativeProfile profile;
-    std::vector<Correction> applied; // in the order given
-    bool corrected() const { return !applied.empty(); }
-};
-
-namespace Corrections {
-
-// The profile with every correction in force for its survey taken off (corrections of other
-// surveys, switched off ones, and kinds or axes this program does not know are passed over).
-CorrectedProfile apply(const RelativeProfile& profile, const std::vector<Correction>& corrections);
-
-// The name of the user the program runs for, recorded with a correction.
-QString loginName();
-
-} // namespace Corrections

@@ -5,7 +5,7 @@
 //
 // At most one correction of a kind is in force for a survey and axis: keeping a new one
 // switches off the one it follows, so a view never takes a shift off twice.
-#include "monitoring/Correction.h"
+#include "store/Correction.h"
 
 #include <optional>
 #include <vector>

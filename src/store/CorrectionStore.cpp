@@ -1,4 +1,4 @@
-#include "monitoring/CorrectionStore.h"
+#include "store/CorrectionStore.h"
 
 #include "common/Clock.h"
 #include "common/Text.h"
