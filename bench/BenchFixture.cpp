@@ -168,9 +168,8 @@ WorkCopy::WorkCopy(const QString& fixtureFolder) {
     const QString folder = this->folder();
     if (onServer()) {
         static std::atomic<int> counter{0};
-        serverDatabase_ = QStringLiteral("work_%1_%2")
-                              .arg(QCoreApplication::applicationPid())
-                              .arg(++counter);
+        serverDatabase_ =
+            QStringLiteral("work_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
         // A file copy, as the SQLite copy is, rather than the block-by-block copy through the
         // write-ahead log, which would still be going to disk while the benchmark runs.
         ServerAdmin().exec(QStringLiteral("create database %1 template %2 strategy file_copy")

@@ -67,7 +67,7 @@ private:
     const Database& db_;
     sqlite3_stmt* stmt_ = nullptr;
     std::unique_ptr<QSqlQuery> query_; // when the connection is not SQLite
-    QString sql_;                      // of stmt_
+    QString sql_;                      // of stmt_ or query_
     mutable QByteArray utf8_;          // what utf8() gives on other connections
     bool onRow_ = false;
 };
