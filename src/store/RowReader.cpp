@@ -211,6 +211,12 @@ bool RowReader::next() {
     return false;
 }
 
+int RowReader::changes() const {
+    if (stmt_)
+        return sqlite3_changes(sqlite3_db_handle(stmt_));
+    return query_ ? query_->numRowsAffected() : 0;
+}
+
 int RowReader::columnCount() const {
     if (stmt_)
         return sqlite3_column_count(stmt_);

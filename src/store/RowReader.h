@@ -43,6 +43,8 @@ public:
     bool next();
     // Ends the rows and releases the read lock; the statement stays prepared.
     void finish();
+    // Rows inserted, changed or deleted by the last statement carried out with execute().
+    int changes() const;
 
     int columnCount() const;
     // The cells of the current row.

@@ -19,6 +19,7 @@
 #include <memory>
 
 class Database;
+class RowReader;
 
 class SkippingInsert {
 public:
@@ -39,14 +40,16 @@ public:
 
 private:
     QString statementFor(int rows) const;
-    void send(Statement& st, int rows);
+    void send(int rows);
 
     Database& db_;
     QString table_;
     QStringList columns_;
     QStringList placeholders_; // "?" or, on a server, "?::type" of each column
     int batchRows_ = 0;
-    std::unique_ptr<Statement> full_;
+    QString fullSql_;
+    std::unique_ptr<Statement> full_; // on a server, which adds the words for missing rights
+    std::unique_ptr<RowReader> lite_; // on SQLite, binding texts without Qt's per-value work
     QVariantList pending_;
     int pendingRows_ = 0;
     int inserted_ = 0;
