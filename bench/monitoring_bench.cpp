@@ -73,6 +73,7 @@ void build(Database& db) {
                                   surveyTime(s).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                                   kDepths * 0.5, depths, subx, suby));
         }
+    writer.flush();
 }
 
 const Monitoring::Period kPeriod{QStringLiteral("2015-12-31 00:00:00"),

@@ -20,6 +20,7 @@
 #include "processing/ProcessingWindow.h"
 #include "processing/SurveyList.h"
 #include "store/Database.h"
+#include "store/SkippingInsert.h"
 #include "store/Statement.h"
 #include "store/Transaction.h"
 #include "support/ScriptedDialogs.h"
@@ -30,10 +31,8 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTemporaryDir>
 
 #include "BenchFixture.h"
 #include "BenchMain.h"
@@ -67,36 +66,37 @@ QString listedTime(int i) {
     return timeText(kListedFrom.addSecs(qint64(i) * 1800));
 }
 
-void addSurvey(Statement& ins, const QString& number, const QString& time, int seed) {
+void addSurvey(SkippingInsert& ins, const QString& number, const QString& time, int seed) {
     for (int k = 0; k < kReadings; ++k)
-        ins.exec({number, time, 50.0, 0.5 * (k + 1), std::round(100 * std::sin(seed + k)) / 10,
-                  std::round(100 * std::cos(seed - k)) / 10});
+        ins.add({number, time, 50.0, 0.5 * (k + 1), std::round(100 * std::sin(seed + k)) / 10,
+                 std::round(100 * std::cos(seed - k)) / 10});
 }
 
 void build(Database& db, int total) {
-    Statement ins(db);
-    ins.prepare(QStringLiteral(
-        "insert into mb(sensorno,meatime,holelong,deep,Xmm,Ymm) values(?,?,?,?,?,?)"));
+    SkippingInsert ins(db, QStringLiteral("mb"),
+                       {"sensorno", "meatime", "holelong", "deep", "Xmm", "Ymm"});
     for (int i = 0; i < kListed; ++i)
         addSurvey(ins, pointNumber(i), listedTime(i), i);
     for (int i = 0; i < (total - kListed * kReadings) / kReadings; ++i)
         addSurvey(ins, pointNumber(i), timeText(kOlderFrom.addSecs(qint64(i) * 1800)), i);
     // Every 50th listed survey holds a second reading at 5 m (to the millimetre): abnormal.
     for (int i = 0; i < kListed; i += 50)
-        ins.exec({pointNumber(i), listedTime(i), 50.0, 5.0004, 1.0, 1.0});
+        ins.add({pointNumber(i), listedTime(i), 50.0, 5.0004, 1.0, 1.0});
+    ins.flush();
     Statement names(db);
     names.prepare(QStringLiteral("insert into ma(ma01,ma02) values(?,?)"));
     for (int p = 0; p < kPoints; ++p)
         names.exec({QStringLiteral("孔%1").arg(p / 5), pointNumber(p)});
     // Results of 500 pairs of listed surveys, 100 depths each.
-    Statement md(db);
-    md.prepare(QStringLiteral("insert into md(holename,number0,time0,number180,time180,"
-                              "holedepth,depth,subx,suby,addx,addy,sumx,sumy) "
-                              "values(?,?,?,?,?,50,?,1,1,1,1,1,1)"));
+    SkippingInsert md(db, QStringLiteral("md"),
+                      {"holename", "number0", "time0", "number180", "time180", "holedepth", "depth",
+                       "subx", "suby", "addx", "addy", "sumx", "sumy"});
     for (int pair = 0; pair < kPairs; ++pair)
         for (int k = 0; k < kReadings; ++k)
-            md.exec({QStringLiteral("孔0"), pointNumber(2 * pair), listedTime(2 * pair),
-                     pointNumber(2 * pair + 1), listedTime(2 * pair + 1), 0.5 * (k + 1)});
+            md.add({QStringLiteral("孔0"), pointNumber(2 * pair), listedTime(2 * pair),
+                    pointNumber(2 * pair + 1), listedTime(2 * pair + 1), 50, 0.5 * (k + 1), 1, 1, 1,
+                    1, 1, 1});
+    md.flush();
 }
 
 QString fixture(int total) {
@@ -270,23 +270,17 @@ void scrollSizes(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
-// A scratch copy of the 100,000-reading fixture, for the computations that write md.
-struct Scratch {
-    QTemporaryDir dir;
-    Database db;
-    Scratch() {
-        QFile::copy(fixture(100000) + Database::fileName(), dir.filePath(Database::fileName()));
-        if (!db.open(dir.path() + u'/'))
-            throw std::runtime_error(db.errorText().toStdString());
-    }
-};
-std::unique_ptr<Scratch>& scratchSlot() {
-    static std::unique_ptr<Scratch> s;
+// A scratch copy of a 100,000-reading fixture, for the computations that write md. The
+// listings keep their connections to fixture(100000) open, so the copy is made from a twin.
+std::unique_ptr<BenchFixture::WorkCopy>& scratchSlot() {
+    static std::unique_ptr<BenchFixture::WorkCopy> s;
     return s;
 }
-Scratch& scratch() {
+BenchFixture::WorkCopy& scratch() {
     if (!scratchSlot())
-        scratchSlot() = std::make_unique<Scratch>();
+        scratchSlot() = std::make_unique<BenchFixture::WorkCopy>(
+            BenchFixture::cachedFolder(QStringLiteral("processing_bench_scratch"), kFixtureVersion,
+                                       100000, [](Database& db) { build(db, 100000); }));
     return *scratchSlot();
 }
 

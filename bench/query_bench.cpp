@@ -72,6 +72,7 @@ void build(Database& db, int boreholes) {
             writer.store(MdFixture::pairOf(holeName(h), QStringLiteral("P%1").arg(h), surveyTime(s),
                                            kDepths * 0.5, depths, subx, suby));
         }
+    writer.flush();
 }
 
 QString fixture(int boreholes) {

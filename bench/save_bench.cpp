@@ -8,11 +8,12 @@
 //   each statement prepared afresh, no index) against the save, on a smaller table, with
 //   the ratio of their per-row times.
 //
-// The large tables take a while to build, so each is built once and cached in the temporary
-// folder under a name that carries kFixtureVersion (raise it when the data changes); every
-// iteration that writes works on a fresh copy. Only the save itself is timed.
+// The large tables take a while to build, so each is built once (see BenchFixture.h) under a
+// name that carries kFixtureVersion (raise it when the data changes); every iteration that
+// writes works on a fresh copy. Only the save itself is timed.
 #include "app/GridSave.h"
 #include "store/Database.h"
+#include "store/SkippingInsert.h"
 #include "store/Statement.h"
 #include "store/StoreTime.h"
 #include "store/Transaction.h"
@@ -20,11 +21,9 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 
+#include "BenchFixture.h"
 #include "BenchMain.h"
 
 #include <benchmark/benchmark.h>
@@ -35,7 +34,7 @@
 
 namespace {
 
-constexpr int kFixtureVersion = 2;
+constexpr int kFixtureVersion = 4;
 constexpr int kTesterRows = 51199;
 constexpr int kStoredReadings = 1000000;
 constexpr int kSurveyRows = 20000;
@@ -50,56 +49,38 @@ QString sensorNumber(int i) {
     return QStringLiteral("%1").arg(10000000 + i);
 }
 
-// A builder fills an open, empty database inside one transaction.
-using Builder = std::function<void(Database&)>;
-
-// The cached fixture for `name`, built on first use (into a side file, renamed when whole,
-// so an interrupted run never leaves half a fixture behind).
-QString fixture(const QString& name, const Builder& build) {
-    QString path = QDir::temp().filePath(
-        QStringLiteral("save_bench_v%1_%2.db").arg(kFixtureVersion).arg(name));
-    if (QFile::exists(path))
-        return path;
-    const QString building = path + QStringLiteral(".building");
-    QFile::remove(building);
-    {
-        Database db;
-        if (!db.openFile(building))
-            throw std::runtime_error(db.errorText().toStdString());
-        Transaction tx(db);
-        build(db);
-        tx.commit();
-    }
-    if (!QFile::rename(building, path))
-        throw std::runtime_error("cannot rename the fixture into place");
-    return path;
+// The cached fixture `name` of `rows` rows, built on first use.
+QString fixture(const QString& name, int rows, const std::function<void(Database&)>& build) {
+    return BenchFixture::cachedFolder(QStringLiteral("save_bench_") + name, kFixtureVersion, rows,
+                                      build);
 }
 
 // 200 sensors read every ten minutes from 2015 on.
 void buildReadings(Database& db, int count) {
-    Statement ins(db);
-    ins.prepare(QStringLiteral("insert into mc(sensorno,meatime,sensortype,sensorname,data1,"
-                               "unit1,data2,unit2,temper) values(?,?,?,?,?,?,?,?,?)"));
+    SkippingInsert ins(db, QStringLiteral("mc"),
+                       {"sensorno", "meatime", "sensortype", "sensorname", "data1", "unit1",
+                        "data2", "unit2", "temper"});
     for (int i = 0; i < count; ++i) {
         const QDateTime t = kOrigin.addSecs(qint64(i / 200) * 600);
-        ins.exec({sensorNumber(i % 200), StoreTime::format(t), QStringLiteral("VW-1"),
-                  QStringLiteral("应变计"), QString::number(1000 + i % 997) + QStringLiteral(".5"),
-                  QStringLiteral("με"), QStringLiteral("2.5"), QStringLiteral("MPa"),
-                  QStringLiteral("23.5")});
+        ins.add({sensorNumber(i % 200), StoreTime::format(t), QStringLiteral("VW-1"),
+                 QStringLiteral("应变计"), QString::number(1000 + i % 997) + QStringLiteral(".5"),
+                 QStringLiteral("με"), QStringLiteral("2.5"), QStringLiteral("MPa"),
+                 QStringLiteral("23.5")});
     }
+    ins.flush();
 }
 
 // Surveys of 119 points, one every hour, on 40 boreholes.
 void buildSurveys(Database& db, int count) {
-    Statement ins(db);
-    ins.prepare(QStringLiteral(
-        "insert into mb(sensorno,meatime,holelong,deep,Xmm,Ymm) values(?,?,?,?,?,?)"));
+    SkippingInsert ins(db, QStringLiteral("mb"),
+                       {"sensorno", "meatime", "holelong", "deep", "Xmm", "Ymm"});
     for (int i = 0; i < count; ++i) {
         const int survey = i / kPoints, point = i % kPoints;
-        ins.exec({QStringLiteral("%1").arg(51200 + survey % 40, 6, 10, QLatin1Char('0')),
-                  StoreTime::format(kOrigin.addSecs(qint64(survey) * 3600)), 60.0,
-                  60.0 - 0.5 * point, 0.01 * (i % 500), -0.01 * (i % 300)});
+        ins.add({QStringLiteral("%1").arg(51200 + survey % 40, 6, 10, QLatin1Char('0')),
+                 StoreTime::format(kOrigin.addSecs(qint64(survey) * 3600)), 60.0,
+                 60.0 - 0.5 * point, 0.01 * (i % 500), -0.01 * (i % 300)});
     }
+    ins.flush();
 }
 
 // A tester download as the decoder leaves it: 64 sensors, read every minute in 2019.
@@ -146,31 +127,22 @@ StringGridModel& surveyGrid() {
     return *grid;
 }
 
-// A fresh copy of a fixture to write into.
-class WorkCopy {
-public:
-    explicit WorkCopy(const QString& fixturePath) {
-        path_ = dir_.filePath(QStringLiteral("data.db"));
-        if (!QFile::copy(fixturePath, path_))
-            throw std::runtime_error("cannot copy the fixture");
-        if (!db.openFile(path_))
-            throw std::runtime_error(db.errorText().toStdString());
-    }
-    Database db;
-
-private:
-    QTemporaryDir dir_;
-    QString path_;
-};
+using BenchFixture::WorkCopy;
 
 // Times one save; false (with the reason set on state) when it did not store as expected.
 bool timedSave(benchmark::State& state, Database& db, const StringGridModel& grid, int expectStored,
                int expectDuplicates) {
+    const double serverBefore = BenchFixture::serverCpuSeconds(db);
     QElapsedTimer timer;
     timer.start();
     const GridSave::Outcome out = GridSave(db).store(
         grid, grid.colCount() == 10 ? Decode::GridTable::Sensors : Decode::GridTable::Surveys);
     state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    if (db.isServer()) {
+        benchmark::Counter& server = state.counters["server_cpu_ms"];
+        server.value += (BenchFixture::serverCpuSeconds(db) - serverBefore) * 1000;
+        server.flags = benchmark::Counter::kAvgIterations;
+    }
     if (out.result != GridSave::Outcome::Result::Saved || out.stored != expectStored ||
         out.duplicates != expectDuplicates) {
         state.SkipWithError(QStringLiteral("stored %1, duplicates %2: %3")
@@ -185,16 +157,16 @@ bool timedSave(benchmark::State& state, Database& db, const StringGridModel& gri
 }
 
 QString readingsFixture() {
-    return fixture(QStringLiteral("mc_1m"),
+    return fixture(QStringLiteral("mc"), kStoredReadings,
                    [](Database& db) { buildReadings(db, kStoredReadings); });
 }
 
 void BM_SaveTesterDownload(benchmark::State& state) {
-    const QString fixturePath = readingsFixture();
+    const QString fixtureFolder = readingsFixture();
     const StringGridModel& grid = testerGrid();
     for (auto _ : state) {
         state.PauseTiming();
-        WorkCopy copy(fixturePath);
+        WorkCopy copy(fixtureFolder);
         state.ResumeTiming();
         if (!timedSave(state, copy.db, grid, kTesterRows, 0))
             break;
@@ -226,12 +198,13 @@ BENCHMARK(BM_SaveTesterDownloadAgain)
     ->Unit(benchmark::kMillisecond);
 
 void BM_SaveSurveys(benchmark::State& state) {
-    const QString fixturePath = fixture(QStringLiteral("mb_500k"),
-                                        [](Database& db) { buildSurveys(db, kStoredSurveyRows); });
+    const QString fixtureFolder =
+        fixture(QStringLiteral("mb"), kStoredSurveyRows,
+                [](Database& db) { buildSurveys(db, kStoredSurveyRows); });
     const StringGridModel& grid = surveyGrid();
     for (auto _ : state) {
         state.PauseTiming();
-        WorkCopy copy(fixturePath);
+        WorkCopy copy(fixtureFolder);
         state.ResumeTiming();
         if (!timedSave(state, copy.db, grid, kSurveyRows, 0))
             break;
@@ -263,12 +236,14 @@ double originalPatternSeconds(Database& db, const StringGridModel& grid) {
 }
 
 void BM_OriginalPatternVersusSave(benchmark::State& state) {
-    const QString withIndex =
-        fixture(QStringLiteral("mc_20k"), [](Database& db) { buildReadings(db, kSmallTable); });
-    const QString withoutIndex = fixture(QStringLiteral("mc_20k_noindex"), [](Database& db) {
-        buildReadings(db, kSmallTable);
-        db.ExecSQL1(QStringLiteral("drop index mc_sensorno_meatime"));
-    });
+    const QString withIndex = fixture(QStringLiteral("mc"), kSmallTable,
+                                      [](Database& db) { buildReadings(db, kSmallTable); });
+    const QString withoutIndex =
+        fixture(QStringLiteral("mc_noindex"), kSmallTable, [](Database& db) {
+            buildReadings(db, kSmallTable);
+            db.ExecSQL1(QStringLiteral("drop index if exists mc_sensorno_meatime"));
+            db.ExecSQL1(QStringLiteral("drop index if exists mc_sensorno_meatime_data1"));
+        });
     StringGridModel grid;
     grid.setColCount(10);
     QList<QStringList> rows;

@@ -15,7 +15,7 @@
 #include "common/SettingsFile.h"
 #include "sensorquery/SensorQueryWindow.h"
 #include "store/Database.h"
-#include "store/Statement.h"
+#include "store/SkippingInsert.h"
 #include "store/Transaction.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/ChartPictureView.h"
@@ -41,7 +41,7 @@
 
 namespace {
 
-constexpr int kFixtureVersion = 2;
+constexpr int kFixtureVersion = 3;
 constexpr int kSensors = 100;
 constexpr int kShownSensors = 9;
 constexpr int kShownReadings = 10000;
@@ -61,9 +61,9 @@ int readingsOf(int i, int total) {
 }
 
 void build(Database& db, int total) {
-    Statement ins(db);
-    ins.prepare(QStringLiteral("insert into mc(sensorno,meatime,sensortype,sensorname,data1,"
-                               "unit1,data2,unit2,temper) values(?,?,?,?,?,?,?,?,?)"));
+    SkippingInsert ins(db, QStringLiteral("mc"),
+                       {"sensorno", "meatime", "sensortype", "sensorname", "data1", "unit1",
+                        "data2", "unit2", "temper"});
     for (int i = 0; i < kSensors; ++i) {
         const int n = readingsOf(i, total);
         const QString no = sensorNumber(i);
@@ -71,13 +71,14 @@ void build(Database& db, int total) {
             // Every ten minutes from the origin, values drifting with the days.
             const QDateTime t = kOrigin.addSecs(qint64(k) * 600);
             const double day = k / 144.0;
-            ins.exec({no, t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                      QStringLiteral("JMZX-215"), QStringLiteral("应变计"),
-                      QString::number(100 + 20 * std::sin(day / 7 + i), 'f', 1),
-                      QStringLiteral("με"), QString::number(1500 + day + i, 'f', 2),
-                      QStringLiteral("Hz"), QString::number(15 + 5 * std::sin(day), 'f', 1)});
+            ins.add({no, t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                     QStringLiteral("JMZX-215"), QStringLiteral("应变计"),
+                     QString::number(100 + 20 * std::sin(day / 7 + i), 'f', 1),
+                     QStringLiteral("με"), QString::number(1500 + day + i, 'f', 2),
+                     QStringLiteral("Hz"), QString::number(15 + 5 * std::sin(day), 'f', 1)});
         }
     }
+    ins.flush();
 }
 
 // The program folder of a table of `total` readings, with its data.db and a settings file

@@ -1,5 +1,6 @@
 #include "store/Database.h"
 #include "store/DbError.h"
+#include "store/Schema.h"
 #include "store/Statement.h"
 #include "store/Transaction.h"
 #include "support/TestSupport.h"
@@ -143,9 +144,30 @@ private slots:
         QCOMPARE(columnsOf(db, "ma"), (QStringList{"ma01", "ma02"}));
 
         QCOMPARE(indexesOf(db, "mb"), (QStringList{"meatime", "sensorno,meatime,deep"}));
-        QCOMPARE(indexesOf(db, "mc"), (QStringList{"sensorno,meatime", "sensorno,meatime,data1"}));
+        QCOMPARE(indexesOf(db, "mc"), QStringList{"sensorno,meatime,data1"});
         QCOMPARE(indexesOf(db, "md"),
                  (QStringList{"holename,time0", "number0,time0", "number180,time180"}));
+    }
+
+    // An earlier version kept a second index on mc beside the identity index, which every
+    // saved reading paid for; opening such a store drops it and keeps the readings.
+    void openingDropsTheIndexTheIdentityMadeRedundant() {
+        TestSupport::ProgramDir dir;
+        {
+            Database db;
+            QVERIFY2(db.open(dir.path()), qPrintable(db.errorText()));
+            db.ExecSQL1("create index mc_sensorno_meatime on mc (sensorno, meatime)");
+            db.ExecSQL1("insert into mc(sensorno,meatime,data1) values(?,?,?)",
+                        {"S1", "2020-01-01 00:00:00", "1.0"});
+            db.ExecSQL1("update store_schema set version=3");
+        }
+        Database db;
+        QVERIFY2(db.open(dir.path()), qPrintable(db.errorText()));
+        QCOMPARE(indexesOf(db, "mc"), QStringList{"sensorno,meatime,data1"});
+        db.OpenSQL1("select count(*) from mc");
+        QCOMPARE(db.field(0).toInt(), 1);
+        db.OpenSQL1("select max(version) from store_schema");
+        QCOMPARE(db.field(0).toInt(), StoreSchema::kVersion);
     }
 
     // temp is filled with "insert into temp select * from md": the columns must line up.

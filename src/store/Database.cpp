@@ -178,10 +178,11 @@ bool Database::upgradeSqlite(QString* error) {
     // Under the write lock: another copy may be upgrading the same file.
     if (!execPlain(db_, QStringLiteral("begin immediate"), error))
         return false;
-    bool done = sqliteSchemaVersion(error, &ok) >= StoreSchema::kVersion;
+    const int from = sqliteSchemaVersion(error, &ok);
+    bool done = from >= StoreSchema::kVersion;
     if (!done && ok) {
         done = true;
-        for (const QString& sql : StoreSchema::sqliteUpgrade())
+        for (const QString& sql : StoreSchema::sqliteUpgrade(from))
             done = done && execPlain(db_, sql, error);
     }
     // The side tables stay only when they keep something.

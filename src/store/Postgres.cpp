@@ -121,6 +121,9 @@ bool createSchema(const QSqlDatabase& db, QString* error) {
             if (index && !exec(db, QLatin1String(index), error))
                 return false;
     }
+    for (const QString& sql : StoreSchema::redundantIndexes())
+        if (!exec(db, sql, error))
+            return false;
     return exec(db, QStringLiteral("delete from store_schema"), error) &&
            exec(db, QStringLiteral("insert into store_schema values (%1)").arg(kSchemaVersion),
                 error);

@@ -72,7 +72,8 @@ void RowReader::finish() {
     onRow_ = false;
     if (stmt_)
         sqlite3_reset(stmt_);
-    query_.reset();
+    if (query_)
+        query_->finish();
 }
 
 void RowReader::discard() {
@@ -81,6 +82,7 @@ void RowReader::discard() {
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
     }
+    query_.reset();
     sql_.clear();
 }
 
@@ -126,20 +128,27 @@ void RowReader::run(const QString& sql, const QVariantList& params) {
             }
         return;
     }
-    query_ = std::make_unique<QSqlQuery>(db_.handle());
-    // A server's forward-only rows are streamed and lost as soon as another statement runs on
-    // the connection, which the windows' nested loops do; there the rows come whole.
-    query_->setForwardOnly(!db_.isServer());
-    if (!query_->prepare(sql)) {
-        const QString error = StoreSqlite::errorText(query_->lastError());
-        finish();
-        throw DbError(error);
+    // On a server every preparation is a round trip, and so is freeing it: a statement run
+    // once per row of another reader stays prepared, as on SQLite.
+    if (query_ && (sql != sql_ || query_->driver() != db_.handle().driver()))
+        discard();
+    if (!query_) {
+        query_ = std::make_unique<QSqlQuery>(db_.handle());
+        // A server's forward-only rows are streamed and lost as soon as another statement runs
+        // on the connection, which the windows' nested loops do; there the rows come whole.
+        query_->setForwardOnly(!db_.isServer());
+        if (!query_->prepare(sql)) {
+            const QString error = StoreSqlite::errorText(query_->lastError());
+            discard();
+            throw DbError(error);
+        }
+        sql_ = sql;
     }
     for (qsizetype i = 0; i < params.size(); ++i)
         query_->bindValue(int(i), StoreTime::bound(params[i]));
     if (!query_->exec()) {
         const QString error = StoreSqlite::errorText(query_->lastError());
-        finish();
+        discard();
         throw DbError(error);
     }
 }
@@ -174,6 +183,12 @@ bool RowReader::next() {
         }
     }
     return false;
+}
+
+int RowReader::changes() const {
+    if (stmt_)
+        return sqlite3_changes(sqlite3_db_handle(stmt_));
+    return query_ ? query_->numRowsAffected() : 0;
 }
 
 int RowReader::columnCount() const {

@@ -44,6 +44,8 @@ public:
     bool next();
     // Ends the rows and releases the read lock; the statement stays prepared.
     void finish();
+    // Rows inserted, changed or deleted by the last statement carried out with execute().
+    int changes() const;
 
     int columnCount() const;
     // The cells of the current row.
@@ -68,7 +70,7 @@ private:
     const Database& db_;
     sqlite3_stmt* stmt_ = nullptr;
     std::unique_ptr<QSqlQuery> query_; // when the connection is not SQLite
-    QString sql_;                      // of stmt_
+    QString sql_;                      // of stmt_ or query_
     mutable QByteArray utf8_;          // what utf8() gives on other connections
     bool onRow_ = false;
 };

@@ -24,8 +24,7 @@ const TableDef kTables[] = {
      "create table mc (sensorno TEXT COLLATE NOCASE, meatime TEXT, sensortype TEXT, sensorname "
      "TEXT, "
      "data1 TEXT, unit1 TEXT, data2 TEXT, unit2 TEXT, temper TEXT)",
-     {"create index mc_sensorno_meatime on mc (sensorno, meatime)",
-      "create unique index mc_sensorno_meatime_data1 on mc (sensorno, meatime, data1)"}},
+     {"create unique index mc_sensorno_meatime_data1 on mc (sensorno, meatime, data1)"}},
     {"md",
      "create table md (holename TEXT COLLATE NOCASE, number0 TEXT COLLATE NOCASE, time0 TEXT, "
      "number180 TEXT COLLATE NOCASE, time180 TEXT, "
@@ -106,23 +105,30 @@ QStringList settle(const Identity& t) {
 
 } // namespace
 
-QStringList sqliteUpgrade() {
-    QStringList out{QStringLiteral("create table if not exists store_schema (version integer)"),
-                    QStringLiteral("create temp table if not exists store_repeats (id integer "
-                                   "primary key)")};
-    out << settle({"mb", {"sensorno", "meatime", "deep"}, {"holelong", "Xmm", "Ymm", "flag"}});
-    out << settle({"mc",
-                   {"sensorno", "meatime", "data1"},
-                   {"sensortype", "sensorname", "unit1", "data2", "unit2", "temper"}});
-    out << QStringLiteral("drop table store_repeats")
-        << QStringLiteral("drop index if exists mb_sensorno_meatime_deep")
-        << QStringLiteral(
-               "create unique index mb_sensorno_meatime_deep on mb (sensorno, meatime, deep)")
-        << QStringLiteral("create unique index if not exists mc_sensorno_meatime_data1 on mc "
-                          "(sensorno, meatime, data1)")
-        << QStringLiteral("delete from store_schema")
+QStringList sqliteUpgrade(int from) {
+    QStringList out{QStringLiteral("create table if not exists store_schema (version integer)")};
+    if (from < 2) {
+        out << QStringLiteral("create temp table if not exists store_repeats (id integer "
+                              "primary key)");
+        out << settle({"mb", {"sensorno", "meatime", "deep"}, {"holelong", "Xmm", "Ymm", "flag"}});
+        out << settle({"mc",
+                       {"sensorno", "meatime", "data1"},
+                       {"sensortype", "sensorname", "unit1", "data2", "unit2", "temper"}});
+        out << QStringLiteral("drop table store_repeats")
+            << QStringLiteral("drop index if exists mb_sensorno_meatime_deep")
+            << QStringLiteral(
+                   "create unique index mb_sensorno_meatime_deep on mb (sensorno, meatime, deep)")
+            << QStringLiteral("create unique index if not exists mc_sensorno_meatime_data1 on mc "
+                              "(sensorno, meatime, data1)");
+    }
+    out << redundantIndexes();
+    out << QStringLiteral("delete from store_schema")
         << QStringLiteral("insert into store_schema values (%1)").arg(kVersion);
     return out;
+}
+
+QStringList redundantIndexes() {
+    return {QStringLiteral("drop index if exists mc_sensorno_meatime")};
 }
 
 } // namespace StoreSchema

@@ -2,6 +2,7 @@
 
 #include "store/Database.h"
 #include "store/DbError.h"
+#include "store/RowReader.h"
 
 #include <algorithm>
 
@@ -59,26 +60,38 @@ void SkippingInsert::add(const QVariantList& row) {
         throw DbError(QStringLiteral("Parameter count mismatch"));
     pending_ += row;
     ++pendingRows_;
-    if (pendingRows_ == batchRows_) {
-        if (!full_) {
-            full_ = std::make_unique<Statement>(db_);
-            full_->prepare(statementFor(batchRows_));
-        }
-        send(*full_, batchRows_);
-    }
+    if (pendingRows_ == batchRows_)
+        send(batchRows_);
 }
 
 void SkippingInsert::flush() {
-    if (pendingRows_ == 0)
-        return;
-    Statement rest(db_);
-    rest.prepare(statementFor(pendingRows_));
-    send(rest, pendingRows_);
+    if (pendingRows_ > 0)
+        send(pendingRows_);
 }
 
-void SkippingInsert::send(Statement& st, int rows) {
-    st.exec(pending_);
-    inserted_ += st.rowsAffected();
+// A full batch goes through a statement prepared once; the last, shorter one through its own.
+void SkippingInsert::send(int rows) {
+    if (rows == batchRows_ && fullSql_.isEmpty())
+        fullSql_ = statementFor(batchRows_);
+    const QString sql = rows == batchRows_ ? fullSql_ : statementFor(rows);
+    if (db_.isServer()) {
+        std::unique_ptr<Statement> rest;
+        if (rows == batchRows_ && !full_) {
+            full_ = std::make_unique<Statement>(db_);
+            full_->prepare(sql);
+        } else if (rows != batchRows_) {
+            rest = std::make_unique<Statement>(db_);
+            rest->prepare(sql);
+        }
+        Statement& st = rest ? *rest : *full_;
+        st.exec(pending_);
+        inserted_ += st.rowsAffected();
+    } else {
+        if (!lite_)
+            lite_ = std::make_unique<RowReader>(db_);
+        lite_->execute(sql, pending_);
+        inserted_ += lite_->changes();
+    }
     given_ += rows;
     pending_.clear();
     pendingRows_ = 0;

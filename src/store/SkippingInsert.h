@@ -24,6 +24,7 @@
 #include <memory>
 
 class Database;
+class RowReader;
 
 class SkippingInsert {
 public:
@@ -50,7 +51,7 @@ public:
 
 private:
     QString statementFor(int rows) const;
-    void send(Statement& st, int rows);
+    void send(int rows);
 
     Database& db_;
     QString table_;
@@ -58,7 +59,9 @@ private:
     Presence presence_;
     QStringList placeholders_; // "?" or, on a server, "?::type" of each column
     int batchRows_ = 0;
-    std::unique_ptr<Statement> full_;
+    QString fullSql_;
+    std::unique_ptr<Statement> full_; // on a server, which adds the words for missing rights
+    std::unique_ptr<RowReader> lite_; // on SQLite, binding texts without Qt's per-value work
     QVariantList pending_;
     int pendingRows_ = 0;
     int inserted_ = 0;

@@ -77,9 +77,25 @@ template <typename Ch> bool scan(const Ch* p, qsizetype n, Parts& out) {
            out.second <= 59;
 }
 
+// Runs once per saved reading, where a formatted print cost more than storing the reading.
 QString render(const Parts& t) {
-    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                             t.minute, t.second);
+    QChar out[19];
+    const auto put = [&](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            out[at + i] = QChar(u'0' + value % 10);
+    };
+    put(0, t.year, 4);
+    out[4] = u'-';
+    put(5, t.month, 2);
+    out[7] = u'-';
+    put(8, t.day, 2);
+    out[10] = u' ';
+    put(11, t.hour, 2);
+    out[13] = u':';
+    put(14, t.minute, 2);
+    out[16] = u':';
+    put(17, t.second, 2);
+    return QString(out, 19);
 }
 
 } // namespace

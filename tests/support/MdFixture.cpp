@@ -29,11 +29,10 @@ Pair pairOf(const QString& hole, const QString& number0, const QString& time0, d
     return p;
 }
 
-Writer::Writer(Database& db) : insert_(db) {
-    insert_.prepare(QStringLiteral(
-        "insert into md(holename,number0,time0,number180,time180,holedepth,depth,subx,suby,addx,"
-        "addy,sumx,sumy) values(?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-}
+Writer::Writer(Database& db)
+    : insert_(db, QStringLiteral("md"),
+              {"holename", "number0", "time0", "number180", "time180", "holedepth", "depth", "subx",
+               "suby", "addx", "addy", "sumx", "sumy"}) {}
 
 int Writer::store(const Pair& p) {
     const size_t n =
@@ -46,11 +45,11 @@ int Writer::store(const Pair& p) {
         const float sumy = (float(p.y0[k]) + float(p.y180[k])) / 2;
         addx = k == n - 1 ? subx : addx + subx;
         addy = k == n - 1 ? suby : addy + suby;
-        insert_.exec({p.hole, p.number0, p.time0, p.number180, p.time180,
-                      NumberText::fixed(p.holedepth, 1), NumberText::fixed(p.depths[k], 1),
-                      NumberText::fixed(subx, 2), NumberText::fixed(suby, 2),
-                      NumberText::fixed(addx, 2), NumberText::fixed(addy, 2),
-                      NumberText::fixed(sumx, 2), NumberText::fixed(sumy, 2)});
+        insert_.add({p.hole, p.number0, p.time0, p.number180, p.time180,
+                     NumberText::fixed(p.holedepth, 1), NumberText::fixed(p.depths[k], 1),
+                     NumberText::fixed(subx, 2), NumberText::fixed(suby, 2),
+                     NumberText::fixed(addx, 2), NumberText::fixed(addy, 2),
+                     NumberText::fixed(sumx, 2), NumberText::fixed(sumy, 2)});
     }
     return int(n);
 }

@@ -3,7 +3,7 @@
 // stores them: per depth the half-differences and half-sums of a 0° and a 180° pass as
 // "0.00" numbers, and the running sums of the half-differences from the deepest depth
 // upwards, summed in single precision from the unrounded values.
-#include "store/Statement.h"
+#include "store/SkippingInsert.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,15 +31,18 @@ Pair pairOf(const QString& hole, const QString& number0, const QString& time0, d
             const std::vector<double>& depths, const std::vector<double>& subx,
             const std::vector<double>& suby);
 
-// Writes pairs with one prepared insert; use inside a Transaction for many.
+// Writes pairs several rows per statement (a server is reached once per batch, not once per
+// row); use inside a Transaction for many, and flush() at the end.
 class Writer {
 public:
     explicit Writer(Database& db);
-    // Inserts the rows of the pair from the deepest depth up; returns the rows inserted.
+    // Queues the rows of the pair from the deepest depth up; returns their number.
     int store(const Pair& p);
+    // Sends the queued rows.
+    void flush() { insert_.flush(); }
 
 private:
-    Statement insert_;
+    SkippingInsert insert_;
 };
 
 // Every md row, all columns as text joined by "|", in time and depth order: for telling that
@@ -48,7 +51,9 @@ QStringList rows(Database& db);
 
 inline int store(Database& db, const Pair& p) {
     Writer w(db);
-    return w.store(p);
+    const int rows = w.store(p);
+    w.flush();
+    return rows;
 }
 
 } // namespace MdFixture

@@ -63,6 +63,7 @@ void fill(Database& db) {
         writer.store(pair);
         ++s;
     }
+    writer.flush();
     tx.commit();
 }
 

@@ -62,6 +62,7 @@ void fill(Database& db) {
         writer.store(pair);
         storeReadings(readings, pair);
     }
+    writer.flush();
     tx.commit();
 }
 
