@@ -39,7 +39,6 @@ struct Fixture {
 
 Fixture fixture(int surveys) {
     Fixture f;
-    qint64 rowId = 0;
     for (int s = 0; s < surveys; ++s) {
         ProfileSurvey curve;
         curve.number0 = QStringLiteral("P1");
@@ -57,8 +56,7 @@ Fixture fixture(int surveys) {
                   text(curve.holedepth), text(depth), QStringLiteral("0.04"), QStringLiteral("0"),
                   text(sums[size_t(k)]), QStringLiteral("0")},
                  {},
-                 {},
-                 ++rowId});
+                 {}});
             curve.xs.push_back(float(sums[size_t(k)]));
             curve.ys.push_back(0);
             curve.depths.push_back(float(depth));

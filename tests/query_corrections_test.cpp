@@ -53,8 +53,7 @@ ResultQuery::TempView shiftedView() {
         v.rows.push_back({{"K1", "P1", kShifted, "P1", "2020-03-11 09:10:00", "2", depth[i],
                            subx[i], "0.2", addx[i], addy[i]},
                           {},
-                          {},
-                          i + 1});
+                          {}});
     ProfileSurvey s;
     s.number0 = "P1";
     s.time0 = kShifted;
