@@ -108,6 +108,12 @@ qint64 CorrectionStore::insertInForce(Correction c, const QString& now) {
     c.number0 = Text::trimmed(c.number0);
     c.stableRange = c.stableRange.ordered();
 
+    // A server lets two copies keep corrections at once: both would take the same next id,
+    // and both would replace the same one in force. The second waits here for the first's
+    // commit (an SQLite file already lets one writer in at a time).
+    if (db_.isServer())
+        db_.ExecSQL1(QStringLiteral("lock table corrections in share row exclusive mode"));
+
     // The one it follows: the same survey, axis and kind still in force.
     Statement current(db_);
     current.run(QStringLiteral("select id from corrections where holename=? and number0=? and "
