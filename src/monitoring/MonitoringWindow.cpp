@@ -171,7 +171,7 @@ void MonitoringWindow::build() {
     companyEdit_->setText(settings_.readString(kReportSection, kCompanyKey));
 
     if (!db_.open(programFolder_))
-        ErrorReport::show(db_.notOpenText());
+        ErrorReport::show(ErrorReport::notOpenText(db_));
 }
 
 bool MonitoringWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -140,7 +140,7 @@ ProcessingWindow::ProcessingWindow(const QString& programFolder, SettingsFile& s
     WindowBehaviour::apply(this);
 
     if (!db_.open(programFolder))
-        ErrorReport::show(db_.errorText());
+        ErrorReport::show(ErrorReport::notOpenText(db_));
 }
 
 ProcessingWindow::~ProcessingWindow() {

@@ -163,10 +163,7 @@ bool ResultQueryWindow::databaseReady() {
 }
 
 void ResultQueryWindow::reportNotOpen() {
-    ErrorReport::show(QStringLiteral("现在不能打开数据库文件 %1 ，它可能正被其他程序使用；"
-                                     "这一步没有完成。文件空闲后再查询即可。")
-                          .arg(QDir::toNativeSeparators(db_.filePath())) +
-                      u'\n' + db_.errorText());
+    ErrorReport::show(ErrorReport::notOpenText(db_));
 }
 
 const ProfileData& ResultQueryWindow::chartData() const {
