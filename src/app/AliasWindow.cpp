@@ -6,6 +6,7 @@
 #include "store/DbError.h"
 #include "store/Statement.h"
 #include "store/Transaction.h"
+#include "ui/Captions.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorReport.h"
 #include "ui/SheetExport.h"
@@ -19,8 +20,6 @@
 namespace {
 const QString kSensorSection = QStringLiteral("传感器名称");
 const QString kBoreholeSection = QStringLiteral("测孔名称");
-const QString kNotice = QStringLiteral("提示信息");
-const QString kSettingsError = QStringLiteral("错误提示");
 
 // Keys as the settings file writes them: a key typed twice is one entry.
 qsizetype distinctKeys(const QList<QPair<QString, QString>>& entries) {
@@ -117,7 +116,7 @@ void AliasWindow::onSave() {
 
     if (sensorMode()) {
         if (!settings_.replaceSection(section(), entries, shownEntries_)) {
-            Dialogs::get().error(settings_.lastError(), kSettingsError);
+            Dialogs::get().error(settings_.lastError(), Caption::kError);
             return;
         }
     } else if (!saveBoreholes(entries)) {
@@ -125,7 +124,7 @@ void AliasWindow::onSave() {
     }
     // The grid now shows what was written; a second save replaces that.
     shownEntries_ = distinctKeys(entries);
-    Dialogs::get().info(QStringLiteral("保存完毕!"), kNotice);
+    Dialogs::get().info(QStringLiteral("保存完毕!"), Caption::kInfo);
 }
 
 bool AliasWindow::saveBoreholes(const QList<QPair<QString, QString>>& entries) {
@@ -146,7 +145,7 @@ bool AliasWindow::saveBoreholes(const QList<QPair<QString, QString>>& entries) {
         if (!settings_.replaceSection(section(), entries, shownEntries_)) {
             const QString error = settings_.lastError();
             tx.rollback();
-            Dialogs::get().error(error, kSettingsError);
+            Dialogs::get().error(error, Caption::kError);
             return false;
         }
         try {
@@ -167,11 +166,11 @@ bool AliasWindow::saveBoreholes(const QList<QPair<QString, QString>>& entries) {
 
 void AliasWindow::onClear() {
     if (!Dialogs::get().ask(QStringLiteral("是否确认清除") + section() + QStringLiteral("的设置?"),
-                            kNotice))
+                            Caption::kInfo))
         return;
     // Only what the grid showed is cleared: entries it could not show stay.
     if (!settings_.replaceSection(section(), {}, shownEntries_)) {
-        Dialogs::get().error(settings_.lastError(), kSettingsError);
+        Dialogs::get().error(settings_.lastError(), Caption::kError);
         return;
     }
     shownEntries_ = 0;

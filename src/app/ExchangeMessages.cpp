@@ -1,24 +1,25 @@
 #include "ExchangeMessages.h"
 
 #include "link/Exchange.h"
+#include "ui/Captions.h"
 
 namespace ExchangeMessages {
 
 Message messageFor(const Link::Report& report) {
     using Link::Outcome;
-    const QString notice = QStringLiteral("提示");
+    const QString notice = Caption::kNotice;
     const QString timeout = QStringLiteral("超时提示");
     const QString success = QStringLiteral("成功提示");
-    const QString failure = QStringLiteral("失败提示");
+    const QString failure = Caption::kFailure;
     switch (report.outcome) {
     case Outcome::None:
         return {};
     case Outcome::DownloadFinished:
         return {QStringLiteral("数据下载完毕！"), notice};
     case Outcome::TransferError:
-        return {QStringLiteral("数据传输错误，请重新下载."), QStringLiteral("错误提示")};
+        return {QStringLiteral("数据传输错误，请重新下载."), Caption::kError};
     case Outcome::NoData:
-        return {QStringLiteral("没有任何数据！"), QStringLiteral("提示信息")};
+        return {QStringLiteral("没有任何数据！"), Caption::kInfo};
     case Outcome::PortUnavailable:
         return {QStringLiteral("不能打开串口") + report.port + QStringLiteral("！请检查串口") +
                     report.port + QStringLiteral("是否存在并且没有被占用！"),

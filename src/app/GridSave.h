@@ -11,6 +11,7 @@
 // A save is one transaction. When a statement fails part-way, what was stored before it is
 // committed and the failure is reported; a crash part-way leaves the database as it was.
 #include "link/DecodeGridLayouts.h"
+#include "ui/Captions.h"
 
 #include <QString>
 #include <functional>
@@ -24,7 +25,7 @@ public:
     static inline const QString kSavingText = QStringLiteral("正在保存数据...");
     static inline const QString kNoDataText = QStringLiteral("无数据可保存 ，请先读取数据！");
     static inline const QString kSavedText = QStringLiteral("数据保存完毕!");
-    static inline const QString kCaption = QStringLiteral("提示");
+    static inline const QString kCaption = Caption::kNotice;
     static inline const QString kTitleRowText = QStringLiteral("标题栏不能删除！");
     // How many grid rows pass between two progress calls.
     static constexpr int kProgressEvery = 500;

@@ -14,6 +14,7 @@
 #include "store/Postgres.h"
 #include "storeimport/StoreImportWindow.h"
 #include "storesettings/StoreSettingsWindow.h"
+#include "ui/Captions.h"
 #include "ui/DesktopOpener.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorReport.h"
@@ -219,7 +220,7 @@ void MainWindow::rememberSelection(const QString& key, const QString& text) {
     // Once per run: the rules fire at every keystroke, and one box is enough to
     // tell the user that the choices will not survive a restart.
     settingsFailureShown_ = true;
-    Dialogs::get().error(settings_->lastError(), QStringLiteral("错误提示"));
+    Dialogs::get().error(settings_->lastError(), Caption::kError);
 }
 
 void MainWindow::onInstrumentChanged() {
@@ -267,7 +268,7 @@ void MainWindow::onManual() {
     const QString manual = DataFolder::manualPath();
     if (!QFileInfo::exists(manual) || !DesktopOpener::open(manual))
         Dialogs::get().error(QStringLiteral("没安装PDF阅读器或者没有使用说明书，请检查！"),
-                             QStringLiteral("错误提示"));
+                             Caption::kError);
 }
 
 void MainWindow::onExit() {

@@ -7,6 +7,7 @@
 #include "common/SettingsFile.h"
 #include "link/DecodeGridLayouts.h"
 #include "store/StoreTime.h"
+#include "ui/Captions.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorReport.h"
 
@@ -18,7 +19,6 @@
 
 namespace {
 const QString kDownloadTitle = QStringLiteral("下载数据");
-const QString kNotice = QStringLiteral("提示");
 } // namespace
 
 std::optional<QString> MainWindow::askCount(const QString& label, const QString& defaultCount) {
@@ -26,7 +26,7 @@ std::optional<QString> MainWindow::askCount(const QString& label, const QString&
     if (!count)
         return std::nullopt;
     if (!NumberText::parseInteger(*count)) {
-        Dialogs::get().message(QStringLiteral("输入错误，必须为整数!"), kNotice);
+        Dialogs::get().message(QStringLiteral("输入错误，必须为整数!"), Caption::kNotice);
         return std::nullopt;
     }
     return count;
@@ -44,7 +44,7 @@ bool MainWindow::mayDiscardGrid() {
     return !anyData ||
            Dialogs::get().message(
                QStringLiteral("表格中下载的数据还没有保存，重新下载将清除这些数据，是否确认清除？"),
-               QStringLiteral("警告"), Dialogs::Buttons::YesNo,
+               Caption::kWarning, Dialogs::Buttons::YesNo,
                Dialogs::Icon::Warning) == Dialogs::Answer::Yes;
 }
 
@@ -91,13 +91,13 @@ void MainWindow::startDownload(Exchange::Kind kind) {
     downloadGrid->setGridRowCount(65);
     const QString port = portBox->currentText();
     if (port.trimmed().isEmpty()) {
-        Dialogs::get().message(QStringLiteral("串口不能为空，请选择串口！"), kNotice);
+        Dialogs::get().message(QStringLiteral("串口不能为空，请选择串口！"), Caption::kNotice);
         return;
     }
     if (kind != Exchange::RecordingBox &&
         Dialogs::get().message(QStringLiteral("仪器已接在计算机的") + port +
                                    QStringLiteral("上且处于等待通讯命令状态吗？"),
-                               kNotice, Dialogs::Buttons::YesNo,
+                               Caption::kNotice, Dialogs::Buttons::YesNo,
                                Dialogs::Icon::Question) != Dialogs::Answer::Yes)
         return;
     rememberPort();
@@ -117,7 +117,7 @@ void MainWindow::onSetBoxClock() {
         return;
     const std::optional<QDateTime> time = StoreTime::parse(entry->trimmed());
     if (!time) {
-        Dialogs::get().error(QStringLiteral("时间格式错误，请检查!"), QStringLiteral("错误提示"));
+        Dialogs::get().error(QStringLiteral("时间格式错误，请检查!"), Caption::kError);
         return;
     }
     setBusyCursor(true);
@@ -130,7 +130,7 @@ void MainWindow::onClearBox() {
     if (!boxSavedThisRun_)
         question +=
             QStringLiteral("\n本次运行还没有保存过记录盒的数据，建议先下载并保存后再清除。");
-    if (Dialogs::get().message(question, QStringLiteral("警告"), Dialogs::Buttons::YesNo,
+    if (Dialogs::get().message(question, Caption::kWarning, Dialogs::Buttons::YesNo,
                                Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
         return;
     setBusyCursor(true);

@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 #include "corrections/CorrectionAuthor.h"
 #include "store/CorrectionStore.h"
+#include "ui/Captions.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorReport.h"
 #include "ui/StringGrid.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-const QString kNotice = QStringLiteral("提示");
 const QString kConfirm = QStringLiteral("确认");
 constexpr int kReplacesColumn = 13;
 const QList<int> kWidths = {35, 70, 135, 40, 70, 115, 80, 135, 60, 150, 55, 135, 60, 65};
@@ -113,12 +113,12 @@ void CorrectionsWindow::fill() {
 void CorrectionsWindow::switchOffSelected() {
     const int row = correctionGrid_->currentGridRow();
     if (row < 1 || size_t(row) > corrections_.size()) {
-        Dialogs::get().info(QStringLiteral("请先选择一条修正！"), kNotice);
+        Dialogs::get().info(QStringLiteral("请先选择一条修正！"), Caption::kNotice);
         return;
     }
     const Correction& c = corrections_[size_t(row - 1)];
     if (!c.inForce) {
-        Dialogs::get().info(QStringLiteral("所选择的修正已经停用！"), kNotice);
+        Dialogs::get().info(QStringLiteral("所选择的修正已经停用！"), Caption::kNotice);
         return;
     }
     if (!Dialogs::get().ask(

@@ -12,6 +12,7 @@
 #include "store/CorrectionStore.h"
 #include "store/ResultCatalog.h"
 #include "store/StoreTime.h"
+#include "ui/Captions.h"
 #include "ui/ChartPictureView.h"
 #include "ui/ChartSave.h"
 #include "ui/DesktopOpener.h"
@@ -47,9 +48,6 @@ using namespace Monitoring;
 
 namespace {
 
-const QString kCaptionError = QStringLiteral("错误提示");
-const QString kCaptionInfo = QStringLiteral("提示信息");
-const QString kCaptionNotice = QStringLiteral("提示");
 const QString kChangeZero = QStringLiteral("更改零值");
 const QString kConfirmZero = QStringLiteral("确定");
 const QString kChartFolder = QStringLiteral("曲线图");
@@ -424,7 +422,7 @@ void MonitoringWindow::showLevels() {
 void MonitoringWindow::onChangeZero() {
     const QString hole = Text::trimmed(holeBox_->currentText());
     if (hole.isEmpty()) {
-        Dialogs::get().info(QStringLiteral("请选择一个测孔!"), kCaptionInfo);
+        Dialogs::get().info(QStringLiteral("请选择一个测孔!"), Caption::kInfo);
         return;
     }
     if (!editingZero_) {
@@ -474,7 +472,7 @@ void MonitoringWindow::listZeroTimes(bool keepTyped) {
 void MonitoringWindow::onSaveLevels() {
     const QString hole = Text::trimmed(holeBox_->currentText());
     if (hole.isEmpty()) {
-        Dialogs::get().info(QStringLiteral("请选择一个测孔!"), kCaptionInfo);
+        Dialogs::get().info(QStringLiteral("请选择一个测孔!"), Caption::kInfo);
         return;
     }
     std::optional<double> values[4];
@@ -483,7 +481,7 @@ void MonitoringWindow::onSaveLevels() {
         if (!v) {
             levelEdits_[i]->setFocus();
             Dialogs::get().error(QStringLiteral("预警值必须是不小于0的数字，或者不填！"),
-                                 kCaptionError);
+                                 Caption::kError);
             return;
         }
         values[i] = *v;
@@ -509,11 +507,11 @@ void MonitoringWindow::onSaveLevels() {
 void MonitoringWindow::onQuery() {
     // A period is whole days, the end day included, as in the result query window.
     if (startPicker_->date() > endPicker_->date()) {
-        Dialogs::get().error(QStringLiteral("开始时间不能大于或等于结束时间！"), kCaptionError);
+        Dialogs::get().error(QStringLiteral("开始时间不能大于或等于结束时间！"), Caption::kError);
         return;
     }
     if (Text::isBlankText(holeBox_->currentText())) {
-        Dialogs::get().info(QStringLiteral("请选择一个测孔!"), kCaptionInfo);
+        Dialogs::get().info(QStringLiteral("请选择一个测孔!"), Caption::kInfo);
         return;
     }
     const Period period{StoreTime::format(startPicker_->date().startOfDay(Qt::UTC)),
@@ -688,7 +686,7 @@ void MonitoringWindow::onTimePointer(QPoint pos) {
 bool MonitoringWindow::haveData() {
     if (queried_ && !series_.empty())
         return true;
-    Dialogs::get().info(QStringLiteral("没有可用的监测数据，请先查询测孔！"), kCaptionInfo);
+    Dialogs::get().info(QStringLiteral("没有可用的监测数据，请先查询测孔！"), Caption::kInfo);
     return false;
 }
 
@@ -714,7 +712,7 @@ void MonitoringWindow::onSaveChart() {
             ErrorReport::show(QStringLiteral("不能创建") + QDir::toNativeSeparators(name));
             return;
         }
-        Dialogs::get().info(QStringLiteral("保存成功!"), kCaptionNotice);
+        Dialogs::get().info(QStringLiteral("保存成功!"), Caption::kNotice);
     });
 }
 
@@ -798,11 +796,11 @@ void MonitoringWindow::writeReport() {
     if (!Monitoring::writeReport(c, path, &error)) {
         Dialogs::get().error(QStringLiteral("监测报告写入失败：") + QDir::toNativeSeparators(path) +
                                  (error.isEmpty() ? QString() : u'\n' + error),
-                             kCaptionError);
+                             Caption::kError);
         return;
     }
     if (!DesktopOpener::open(path))
         Dialogs::get().info(QStringLiteral("监测报告已保存在") + QDir::toNativeSeparators(path) +
                                 QStringLiteral("，但没有可以打开它的PDF阅读器。"),
-                            kCaptionNotice);
+                            Caption::kNotice);
 }

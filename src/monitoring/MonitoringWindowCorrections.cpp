@@ -8,6 +8,7 @@
 #include "monitoring/CorrectionsWindow.h"
 #include "monitoring/MonitoringWindow.h"
 #include "store/CorrectionStore.h"
+#include "ui/Captions.h"
 #include "ui/ChartPictureView.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorReport.h"
@@ -31,8 +32,6 @@ using namespace Monitoring;
 
 namespace {
 
-const QString kCaptionError = QStringLiteral("错误提示");
-const QString kCaptionInfo = QStringLiteral("提示信息");
 const QSize kChecksumSize(465, 620);
 const QSize kBiasSize(465, 620);
 
@@ -169,7 +168,7 @@ void MonitoringWindow::reloadCorrections() {
 void MonitoringWindow::onOpenCorrections() {
     const QString hole = queried_ ? hole_ : Text::trimmed(holeBox_->currentText());
     if (hole.isEmpty()) {
-        Dialogs::get().info(QStringLiteral("请选择一个测孔!"), kCaptionInfo);
+        Dialogs::get().info(QStringLiteral("请选择一个测孔!"), Caption::kInfo);
         return;
     }
     CorrectionsWindow list(db_, hole, this);
@@ -208,7 +207,7 @@ void MonitoringWindow::onSaveChecksumLimit() {
     if (!v || (*v && **v <= 0)) {
         checksumLimitEdit_->setFocus();
         Dialogs::get().error(QStringLiteral("校验和异常限必须是大于0的数字，或者不填！"),
-                             kCaptionError);
+                             Caption::kError);
         return;
     }
     QString error;
@@ -281,12 +280,12 @@ void MonitoringWindow::onEstimate() {
     const std::optional<double> bottom = depthOf(stableBottomEdit_->text());
     if (!top || !bottom) {
         (top ? stableBottomEdit_ : stableTopEdit_)->setFocus();
-        Dialogs::get().error(QStringLiteral("稳定段深度必须是不小于0的数字！"), kCaptionError);
+        Dialogs::get().error(QStringLiteral("稳定段深度必须是不小于0的数字！"), Caption::kError);
         return;
     }
     if (!estimateShown())
         Dialogs::get().info(QStringLiteral("稳定段内的测点少于两个，无法估算修正值！"),
-                            kCaptionInfo);
+                            Caption::kInfo);
     drawBias();
 }
 
@@ -352,7 +351,7 @@ void MonitoringWindow::onKeepCorrection() {
     if (!haveData())
         return;
     if (!estimate_ || estimateSurvey_ < 0) {
-        Dialogs::get().info(QStringLiteral("请先估算修正值！"), kCaptionInfo);
+        Dialogs::get().info(QStringLiteral("请先估算修正值！"), Caption::kInfo);
         return;
     }
     const Survey& s = measured_.surveys[size_t(estimateSurvey_)];

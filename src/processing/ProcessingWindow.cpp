@@ -9,6 +9,7 @@
 #include "processing/SurveyRowPainter.h"
 #include "store/DbError.h"
 #include "store/StoreTime.h"
+#include "ui/Captions.h"
 #include "ui/DatePicker.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorReport.h"
@@ -28,9 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kCaptionError = QStringLiteral("错误提示");
-const QString kCaptionNotice = QStringLiteral("提示");
 
 constexpr int kDepthRangeColumn = 4;
 constexpr int kRemarkColumn = 5;
@@ -321,7 +319,7 @@ void ProcessingWindow::rejectPartner(int row, const QString& text) {
     rowBoxes_->row(row).partner.clear();
     rowBoxes_->refresh();
     surveyGrid_->viewport()->update();
-    Dialogs::get().error(text, kCaptionError);
+    Dialogs::get().error(text, Caption::kError);
 }
 
 void ProcessingWindow::checkPartner(int row) {
@@ -379,7 +377,7 @@ void ProcessingWindow::onHoleNameChosen(int row) {
     }
     rowBoxes_->row(row).holeIndex = -1;
     rowBoxes_->refresh();
-    Dialogs::get().error(QStringLiteral("  请先设置配对数据！  "), kCaptionError);
+    Dialogs::get().error(QStringLiteral("  请先设置配对数据！  "), Caption::kError);
 }
 
 void ProcessingWindow::onComputeVertical() {
@@ -411,7 +409,8 @@ void ProcessingWindow::compute(PairComputation::Mode mode) {
     const int rowCount = rowBoxes_->rowCount();
     for (int r = 1; r <= rowCount; ++r) {
         if (!rowBoxes_->row(r).partner.isEmpty() && rowBoxes_->holeNameOf(r).isEmpty()) {
-            Dialogs::get().error(QStringLiteral("有数据的测孔名称未设置，请检查！"), kCaptionError);
+            Dialogs::get().error(QStringLiteral("有数据的测孔名称未设置，请检查！"),
+                                 Caption::kError);
             giveBack();
             return;
         }
@@ -428,7 +427,7 @@ void ProcessingWindow::compute(PairComputation::Mode mode) {
         if (!holeDepth || !StoreTime::canonical(first.time) || !StoreTime::canonical(second.time)) {
             Dialogs::get().error(
                 QStringLiteral("第%1行或第%2行的孔深或日期无法识别，请检查！").arg(r).arg(p),
-                kCaptionError);
+                Caption::kError);
             giveBack();
             return;
         }
@@ -474,7 +473,7 @@ void ProcessingWindow::compute(PairComputation::Mode mode) {
     QString report = QStringLiteral("数据处理完成！");
     if (!skipped.isEmpty())
         report += u'\n' + skipped.join(QStringLiteral("；"));
-    Dialogs::get().info(report, kCaptionNotice);
+    Dialogs::get().info(report, Caption::kNotice);
     mainPanel_->setEnabled(true);
 }
 

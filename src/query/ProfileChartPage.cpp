@@ -1,5 +1,6 @@
 #include "query/ProfileChartPage.h"
 
+#include "ui/Captions.h"
 #include "ui/ChartPictureView.h"
 #include "ui/ChartSave.h"
 #include "ui/Dialogs.h"
@@ -13,9 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-namespace {
-const QString kCaptionNotice = QStringLiteral("提示");
-} // namespace
+namespace {} // namespace
 
 ProfileChartPage::ProfileChartPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("cure"));
@@ -168,7 +167,7 @@ void ProfileChartPage::onPointer(QPoint pos) {
 }
 
 void ProfileChartPage::saveTo(const QString& startFolder) {
-    ChartSave::save(picture(), startFolder, QStringLiteral("保存成功!"), kCaptionNotice);
+    ChartSave::save(picture(), startFolder, QStringLiteral("保存成功!"), Caption::kNotice);
 }
 
 void ProfileChartPage::print() {

@@ -15,6 +15,7 @@
 #include "store/DbError.h"
 #include "store/StoreTime.h"
 #include "store/Transaction.h"
+#include "ui/Captions.h"
 #include "ui/ChartSave.h"
 #include "ui/DatePicker.h"
 #include "ui/Dialogs.h"
@@ -35,9 +36,6 @@
 
 namespace {
 
-const QString kCaptionError = QStringLiteral("错误提示");
-const QString kCaptionInfo = QStringLiteral("提示信息");
-const QString kCaptionNotice = QStringLiteral("提示");
 const QString kChooseHole = QStringLiteral("请选择一个测孔!");
 
 } // namespace
@@ -76,7 +74,7 @@ void ResultQueryWindow::connectControls() {
     connect(f.holeBox, &QComboBox::currentTextChanged, this,
             [this](const QString& text) { onHoleChanged(text); });
     connect(f.zeroGroup, &ZeroSurveyGroup::holeMissing, this,
-            [] { Dialogs::get().info(kChooseHole, kCaptionInfo); });
+            [] { Dialogs::get().info(kChooseHole, Caption::kInfo); });
     connect(f.zeroGroup, &ZeroSurveyGroup::dayChosen, this,
             [this](const QDate& day) { onZeroDayChosen(day); });
     connect(f.zeroGroup->relativeButton(), &QPushButton::clicked, this,
@@ -210,7 +208,7 @@ void ResultQueryWindow::onZeroDayChosen(const QDate& day) {
         if (times.isEmpty()) {
             Dialogs::get().info(QStringLiteral("测孔名为：") + hole +
                                     QStringLiteral(" 在此日期里没有数据！"),
-                                kCaptionInfo);
+                                Caption::kInfo);
             return;
         }
         form_->zeroGroup->offerTimes(times);
@@ -222,11 +220,11 @@ void ResultQueryWindow::onZeroDayChosen(const QDate& day) {
 bool ResultQueryWindow::queryInputsValid() {
     // The end date includes its whole day, so a period of one day is a period.
     if (form_->startPicker->date() > form_->endPicker->date()) {
-        Dialogs::get().error(QStringLiteral("开始时间不能大于或等于结束时间！"), kCaptionError);
+        Dialogs::get().error(QStringLiteral("开始时间不能大于或等于结束时间！"), Caption::kError);
         return false;
     }
     if (Text::isBlankText(form_->holeBox->currentText())) {
-        Dialogs::get().info(kChooseHole, kCaptionInfo);
+        Dialogs::get().info(kChooseHole, Caption::kInfo);
         return false;
     }
     return true;
@@ -266,7 +264,7 @@ void ResultQueryWindow::runRelative() {
     if (!StoreTime::canonical(Text::trimmed(zeroTime))) {
         Dialogs::get().error(QStringLiteral("零值时刻“%1”不是有效的时间，请重新选择零值时刻！")
                                  .arg(Text::trimmed(zeroTime)),
-                             kCaptionError);
+                             Caption::kError);
         return;
     }
     form_->chartPage->dropReverseBoxes();
@@ -444,7 +442,7 @@ void ResultQueryWindow::saveAmendments() {
     case ResultsGrid::View::Raw:
         Dialogs::get().info(
             QStringLiteral("原始数据的删除在删除时已经保存，没有其他修改需要保存！"),
-            kCaptionNotice);
+            Caption::kNotice);
         return;
     case ResultsGrid::View::Results:
         // Only the rows of the query that filled the grid, as they were read: a grid that a
@@ -458,7 +456,7 @@ void ResultQueryWindow::saveAmendments() {
     case ResultsGrid::View::Empty:
         break;
     }
-    Dialogs::get().info(QStringLiteral("修改后的数据已保存！"), kCaptionNotice);
+    Dialogs::get().info(QStringLiteral("修改后的数据已保存！"), Caption::kNotice);
 }
 
 void ResultQueryWindow::exportGrid() {

@@ -7,6 +7,7 @@
 #include "store/DbError.h"
 #include "store/StoreTime.h"
 #include "store/Transaction.h"
+#include "ui/Captions.h"
 #include "ui/ChartPictureView.h"
 #include "ui/ChartSave.h"
 #include "ui/DatePicker.h"
@@ -35,8 +36,6 @@
 
 namespace {
 
-const QString kCaptionError = QStringLiteral("错误提示");
-const QString kCaptionInfo = QStringLiteral("提示信息");
 const QString kNoData = QStringLiteral("没有任何数据！");
 const QString kChartFolder = QStringLiteral("曲线图");
 constexpr int kMaxCurves = 9;
@@ -384,15 +383,15 @@ void SensorQueryWindow::onPeriodChanged() {
 
 bool SensorQueryWindow::validateChoices() {
     if (startPicker_->dateTime() > endPicker_->dateTime()) {
-        Dialogs::get().error(QStringLiteral("开始时间不能大于结束时间！"), kCaptionError);
+        Dialogs::get().error(QStringLiteral("开始时间不能大于结束时间！"), Caption::kError);
         return false;
     }
     if (sensorList_->count() == 0) {
-        Dialogs::get().info(QStringLiteral("没有非测斜仪数据可查询！"), kCaptionInfo);
+        Dialogs::get().info(QStringLiteral("没有非测斜仪数据可查询！"), Caption::kInfo);
         return false;
     }
     if (tickedNumbers().isEmpty()) {
-        Dialogs::get().error(QStringLiteral("没有选择任何传感器编号!"), kCaptionError);
+        Dialogs::get().error(QStringLiteral("没有选择任何传感器编号!"), Caption::kError);
         return false;
     }
     return true;
@@ -416,7 +415,7 @@ void SensorQueryWindow::fillTable() {
         const std::vector<SensorQuery::Reading> readings =
             SensorQuery::listReadings(db_, tickedNumbers(), period());
         if (readings.empty()) {
-            Dialogs::get().info(kNoData, kCaptionInfo);
+            Dialogs::get().info(kNoData, Caption::kInfo);
             return;
         }
 
@@ -513,7 +512,7 @@ void SensorQueryWindow::collectAndDraw() {
     if (rs.chartStale) {
         const QStringList numbers = tickedNumbers();
         if (numbers.size() > kMaxCurves) {
-            Dialogs::get().info(QStringLiteral("请不要同时选择10个传感器进行作图"), kCaptionInfo);
+            Dialogs::get().info(QStringLiteral("请不要同时选择10个传感器进行作图"), Caption::kInfo);
             return;
         }
         const QuantityChoice chosen = chosenQuantity();
@@ -600,8 +599,8 @@ void SensorQueryWindow::saveChart() {
     if (!ChartSave::makeFolder(folder))
         return;
     if (!chartDrawn_ || chartView_->picture().isNull()) {
-        Dialogs::get().info(QStringLiteral("无图片可保存，请检查！"), QStringLiteral("提示"));
+        Dialogs::get().info(QStringLiteral("无图片可保存，请检查！"), Caption::kNotice);
         return;
     }
-    ChartSave::save(chartView_->picture(), folder, QStringLiteral("保存成功！"), kCaptionInfo);
+    ChartSave::save(chartView_->picture(), folder, QStringLiteral("保存成功！"), Caption::kInfo);
 }

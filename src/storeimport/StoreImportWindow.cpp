@@ -1,6 +1,7 @@
 #include "storeimport/StoreImportWindow.h"
 
 #include "store/StoreConfig.h"
+#include "ui/Captions.h"
 #include "ui/Dialogs.h"
 #include "ui/WindowBehaviour.h"
 
@@ -23,7 +24,7 @@ constexpr int kProgressSteps = 1000;
 void StoreImportWindow::importInto(const QString& programFolder, QWidget* parent) {
     const QString refused = StoreImport::refusal(programFolder, QString());
     if (!refused.isEmpty()) {
-        Dialogs::get().error(refused, QStringLiteral("错误提示"));
+        Dialogs::get().error(refused, Caption::kError);
         return;
     }
     const QString path =

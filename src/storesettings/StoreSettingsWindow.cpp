@@ -2,6 +2,7 @@
 
 #include "common/SettingsFile.h"
 #include "storesettings/ConnectionProbe.h"
+#include "ui/Captions.h"
 #include "ui/Dialogs.h"
 #include "ui/WindowBehaviour.h"
 
@@ -146,12 +147,12 @@ void StoreSettingsWindow::onTest() {
     QString text = verdict.text;
     if (!verdict.detail.isEmpty())
         text += u'\n' + verdict.detail;
-    Dialogs::get().error(text, QStringLiteral("失败提示"));
+    Dialogs::get().error(text, Caption::kFailure);
 }
 
 void StoreSettingsWindow::onSave() {
     if (!config().write(settings_)) {
-        Dialogs::get().error(settings_.lastError(), QStringLiteral("错误提示"));
+        Dialogs::get().error(settings_.lastError(), Caption::kError);
         return;
     }
     accept();

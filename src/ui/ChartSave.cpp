@@ -1,5 +1,6 @@
 #include "ui/ChartSave.h"
 
+#include "ui/Captions.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorReport.h"
 
@@ -48,7 +49,7 @@ bool save(const QImage& picture, const QString& startFolder, const QString& succ
 
 void print(const QImage& picture) {
     const QString noPrinter = QStringLiteral("没有可供使用的打印机");
-    const QString caption = QStringLiteral("提示");
+    const QString caption = Caption::kNotice;
     try {
         QPrinter printer(QPrinter::HighResolution);
         if (!Dialogs::get().printerSetup(printer))
