@@ -11,6 +11,7 @@
 #include "support/MdFixture.h"
 #include "support/PdfDialogs.h"
 #include "support/WindowFixture.h"
+#include "ui/ChartPictureView.h"
 #include "ui/ErrorReport.h"
 #include "ui/SheetExport.h"
 #include "ui/StringGrid.h"
@@ -794,7 +795,15 @@ private slots:
         threeSurveys();
         auto w = queried();
         click(*w, "BitBtn3");
-        QWidget* view = child<QWidget>(*w, "Image1");
+        auto* view = child<ChartPictureView>(*w, "Image1");
+        // The query drew the chart behind the table page; shown, the page holds the surveys'
+        // curves, not the blank picture it started with.
+        const QImage& shown = view->picture();
+        int drawn = 0;
+        for (int y = 0; y < shown.height(); y += 2)
+            for (int x = 0; x < shown.width(); x += 2)
+                drawn += shown.pixel(x, y) != qRgb(255, 255, 255);
+        QVERIFY(drawn > 100);
         auto* label = child<QLabel>(*w, "Label4");
         const PanelBounds x = ProfileChart::xPanel(w->chartPicture().size());
         const PanelBounds y = ProfileChart::yPanel(w->chartPicture().size());

@@ -49,6 +49,7 @@ void ProfileChartPage::fixGeometry(QSize pageSize) {
 }
 
 const QImage& ProfileChartPage::picture() const {
+    drawIfStale();
     return view_->picture();
 }
 
@@ -84,7 +85,21 @@ void ProfileChartPage::reshow(ProfileData data) {
 }
 
 void ProfileChartPage::draw() {
+    stale_ = true;
+    if (isVisible())
+        drawIfStale();
+}
+
+void ProfileChartPage::drawIfStale() const {
+    if (!stale_)
+        return;
+    stale_ = false;
     view_->setPicture(ProfileChart::draw(chart_, pictureSize_));
+}
+
+void ProfileChartPage::showEvent(QShowEvent* event) {
+    drawIfStale();
+    QWidget::showEvent(event);
 }
 
 void ProfileChartPage::dropReverseBoxes() {

@@ -50,8 +50,13 @@ public:
 signals:
     void reverseClicked(int survey, ProfileChart::Axis axis);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Draws now when the page shows, else when it is next shown or its picture is asked for.
     void draw();
+    void drawIfStale() const;
     void createReverseBoxes();
     QCheckBox* boxFor(size_t index, ProfileChart::Axis axis);
     void onPointer(QPoint pos);
@@ -69,4 +74,7 @@ private:
     std::vector<QCheckBox*> poolY_;
     bool rebuildReverseBoxes_ = true;
     bool showCoordinates_ = false;
+    // The picture does not show chart_ yet: a query fills the chart behind the table page,
+    // and drawing two hundred surveys nobody looks at yet is a fifth of the query's time.
+    mutable bool stale_ = false;
 };
