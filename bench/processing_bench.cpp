@@ -361,13 +361,6 @@ BENCHMARK(BM_ComputePerRowPattern)->Apply(patternPairSizes)->Iterations(1);
 } // namespace
 
 int main(int argc, char** argv) {
-    // The offscreen platform says this at every window shown; it says nothing about the run.
-    static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
-    qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-            if (!text.contains(QLatin1String("propagateSizeHints")))
-                previous(type, context, text);
-        });
     return runQtBenchmarks<QApplication>(argc, argv, [] {
         setups().clear();
         scratchSlot().reset();

@@ -229,12 +229,5 @@ BENCHMARK(BM_TickChange)->Apply(sizes);
 } // namespace
 
 int main(int argc, char** argv) {
-    // The offscreen platform says this at every window shown; it says nothing about the run.
-    static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
-    qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-            if (!text.contains(QLatin1String("propagateSizeHints")))
-                previous(type, context, text);
-        });
     return runQtBenchmarks<QApplication>(argc, argv, [] { setups().clear(); });
 }

@@ -11,6 +11,7 @@
 #include "store/Statement.h"
 #include "support/MdFixture.h"
 #include "support/TestSupport.h"
+#include "support/WindowFixture.h"
 #include "ui/ErrorReport.h"
 #include "ui/SheetExport.h"
 #include "ui/StringGrid.h"
@@ -23,7 +24,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -31,7 +31,6 @@
 using namespace Monitoring;
 
 namespace {
-const QString kIni = QStringLiteral("系统配置.ini");
 constexpr int kRemarkColumn = 2;
 
 QDateTime at(const QString& text) {
@@ -48,15 +47,8 @@ QString pdfText(const QString& path) {
 }
 } // namespace
 
-class MonitoringWindowCorrectionsTest : public QObject {
+class MonitoringWindowCorrectionsTest : public QObject, TestSupport::WindowFixture<> {
     Q_OBJECT
-    QTemporaryDir exports;
-    QString python;
-    QStringList opened;
-    std::unique_ptr<TestSupport::ProgramDir> dir;
-    std::unique_ptr<Database> db;
-    std::unique_ptr<SettingsFile> settings;
-    std::unique_ptr<ScriptedDialogs> dialogs;
 
     // Ten depths 0.5–5.0 m in a 5 m hole. Against the zero survey, the second carries a bias
     // shift of 0.1 mm at every depth and a real 2 mm at 0.5 m: X reads 3.00 at the top, of
@@ -127,33 +119,13 @@ class MonitoringWindowCorrectionsTest : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(exports.isValid());
-        qputenv("HOME", QFile::encodeName(exports.path()));
-        Clock::install([] { return QDateTime(QDate(2021, 6, 15), QTime(10, 30)); });
-        Spreadsheet::installOpener([this](const QString& path) {
-            opened << path;
-            return true;
-        });
-        python = TestSupport::pythonWithOpenpyxl();
-    }
-    void cleanupTestCase() {
-        Spreadsheet::installOpener({});
-        Clock::install({});
-    }
+    void initTestCase() { QVERIFY(startSession(QDateTime(QDate(2021, 6, 15), QTime(10, 30)))); }
+    void cleanupTestCase() { endSession(); }
     void init() {
-        dir = std::make_unique<TestSupport::ProgramDir>();
-        db = std::make_unique<Database>();
-        QVERIFY(db->open(dir->path()));
-        settings = std::make_unique<SettingsFile>(dir->file(kIni));
-        dialogs = std::make_unique<ScriptedDialogs>();
-        opened.clear();
+        QVERIFY(openProgramFolder());
         fourSurveys();
     }
-    void cleanup() {
-        dialogs.reset();
-        db.reset();
-    }
+    void cleanup() { closeProgramFolder(); }
 
     void checksumsMarkTheSummary() {
         auto w = open();
@@ -342,7 +314,7 @@ private slots:
     }
 
     void workbookCarriesTheCorrection() {
-        if (python.isEmpty())
+        if (python().isEmpty())
             QSKIP("python3 with openpyxl is not installed");
         auto w = open();
         keepShiftOfSecond(*w, "底部稳定");
@@ -352,7 +324,7 @@ private slots:
             click(*w, "exportButton");
             QCOMPARE(opened.size(), 1);
             QJsonObject book;
-            QVERIFY(TestSupport::readXlsx(python, opened[0], book));
+            QVERIFY(TestSupport::readXlsx(python(), opened[0], book));
             const QJsonObject cells = book["cells"].toObject();
             const auto cell = [&](const QString& ref) {
                 return cells[ref].toObject()["value"].toVariant().toString();

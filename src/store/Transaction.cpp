@@ -19,13 +19,12 @@ void run(const Database& db, const QString& sql) {
 
 } // namespace
 
-Transaction::Transaction(Database& db, Lock lock) : db_(db) {
+Transaction::Transaction(Database& db) : db_(db) {
     // A server only warns about a nested begin and goes on in the outer transaction.
     if (db_.isServer() && db_.inTransaction())
         throw DbError(QStringLiteral("cannot start a transaction within a transaction"));
     // A server locks rows, not the database, so a plain begin is the same promise there.
-    run(db_, lock == Lock::Write && !db_.isServer() ? QStringLiteral("begin immediate")
-                                                    : QStringLiteral("begin"));
+    run(db_, db_.isServer() ? QStringLiteral("begin") : QStringLiteral("begin immediate"));
     active_ = true;
 }
 

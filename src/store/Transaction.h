@@ -20,17 +20,9 @@ class Database;
 
 class Transaction {
 public:
-    enum class Lock {
-        // The write lock on the database file at once, so that the transaction does not fail
-        // half-way for a lock another connection holds.
-        Write,
-        // No lock until a statement needs one: for work that only reads the file and writes
-        // the connection's own temporary tables, so that it runs while another program saves.
-        Deferred,
-    };
-
-    // Begins the transaction. Throws DbError.
-    explicit Transaction(Database& db, Lock lock = Lock::Write);
+    // Begins the transaction with the write lock on an SQLite file at once, so that it does
+    // not fail half-way for a lock another connection holds. Throws DbError.
+    explicit Transaction(Database& db);
     // Rolls back unless committed or rolled back already; never throws.
     ~Transaction();
     Transaction(const Transaction&) = delete;
