@@ -5,6 +5,7 @@
 #include "processing/SurveyList.h"
 #include "store/Database.h"
 #include "store/DbError.h"
+#include "store/SkippingInsert.h"
 #include "store/Statement.h"
 #include "support/SurveyFixture.h"
 #include "support/TestSupport.h"
@@ -70,28 +71,31 @@ private slots:
     }
 
     // Two readings at one depth that are not marked deleted make the survey abnormal, at any
-    // depth; one of them marked deleted does not.
+    // depth; one of them marked deleted does not. The store keeps one reading per exact
+    // depth, so the second is a fraction of a millimetre off, which the check counts as the
+    // same depth; a half millimetre rounds away from zero on every store.
     void duplicateCheck_data() {
         QTest::addColumn<double>("depth");
+        QTest::addColumn<double>("secondDepth");
         QTest::addColumn<QVariant>("firstFlag");
         QTest::addColumn<QVariant>("secondFlag");
         QTest::addColumn<bool>("abnormal");
-        QTest::newRow("null flags") << 1.0 << QVariant() << QVariant() << true;
-        QTest::newRow("empty flags") << 1.0 << QVariant("") << QVariant("") << true;
-        QTest::newRow("deep, not whole") << 9.5 << QVariant() << QVariant("") << true;
-        QTest::newRow("same to 0.001 m") << 2.0004 << QVariant() << QVariant() << true;
-        QTest::newRow("one marked") << 1.0 << QVariant() << QVariant("已删除") << false;
+        QTest::newRow("null flags") << 1.0 << 1.0003 << QVariant() << QVariant() << true;
+        QTest::newRow("empty flags") << 1.0 << 1.0003 << QVariant("") << QVariant("") << true;
+        QTest::newRow("deep, not whole") << 9.5 << 9.5003 << QVariant() << QVariant("") << true;
+        QTest::newRow("same to 0.001 m") << 2.0004 << 2.0 << QVariant() << QVariant() << true;
+        QTest::newRow("half a millimetre") << 0.0025 << 0.003 << QVariant() << QVariant() << true;
+        QTest::newRow("one marked") << 1.0 << 1.0003 << QVariant() << QVariant("已删除") << false;
     }
     void duplicateCheck() {
         QFETCH(double, depth);
+        QFETCH(double, secondDepth);
         QFETCH(QVariant, firstFlag);
         QFETCH(QVariant, secondFlag);
         QFETCH(bool, abnormal);
         const QString t = "2021-06-12 08:00:00";
         addReading(*db, "P1", t, 10, depth, 1, 1, firstFlag);
-        // The store keeps one reading per exact depth, so the second is a fraction of a
-        // millimetre off, which the check counts as the same depth.
-        addReading(*db, "P1", t, 10, depth == 2.0004 ? 2.0 : depth + 0.0003, 2, 2, secondFlag);
+        addReading(*db, "P1", t, 10, secondDepth, 2, 2, secondFlag);
         addReading(*db, "P1", t, 10, 0.5, 2, 2);
         const auto surveys = listJune();
         QCOMPARE(surveys.size(), size_t(1));
@@ -109,6 +113,58 @@ private slots:
         const auto surveys = listJune();
         QCOMPARE(surveys[0].remark, "已处理: P2 " + t2 + "   北孔");
         QCOMPARE(surveys[1].remark, "已处理: P1 " + t1 + "   北孔");
+    }
+
+    // Remarks are looked up for many surveys at once: each survey still gets the first
+    // stored result row that names it, in either role and in either letter case, across
+    // more surveys than one lookup statement takes.
+    void processedRemarksOfManySurveys() {
+        constexpr int kSurveys = 901;
+        const auto time = [](int i) {
+            return StoreTime::format(QDateTime(QDate(2021, 6, 12), QTime(0, 0)).addSecs(60 * i));
+        };
+        const auto number = [](int i) { return QStringLiteral("P%1").arg(i); };
+        SkippingInsert mb(*db, "mb", {"sensorno", "meatime", "holelong", "deep", "Xmm", "Ymm"});
+        for (int i = 0; i < kSurveys; ++i)
+            mb.add({number(i), time(i), 10.0, 0.5, 1.0, 1.0});
+        mb.flush();
+        // Pairs (0,1), (2,3), ... with the results naming the 180° survey in lower case; the
+        // last survey has no partner. Survey 3 is also the 0° survey of a later pair with 5.
+        SkippingInsert md(*db, "md",
+                          {"holename", "number0", "time0", "number180", "time180", "holedepth",
+                           "depth", "subx", "suby", "addx", "addy", "sumx", "sumy"},
+                          SkippingInsert::Presence::WholeRow);
+        for (int i = 0; i + 1 < kSurveys; i += 2)
+            for (double depth : {0.5, 1.0})
+                md.add({"北孔", number(i), time(i), number(i + 1).toLower(), time(i + 1), 10.0,
+                        depth, 1, 1, 1, 1, 1, 1});
+        md.add({"南孔", number(3), time(3), number(5), time(5), 10.0, 0.5, 1, 1, 1, 1, 1, 1});
+        md.flush();
+
+        const auto surveys = listJune();
+        QCOMPARE(int(surveys.size()), kSurveys);
+        for (int i = 0; i + 1 < kSurveys; ++i) {
+            const int partner = i % 2 == 0 ? i + 1 : i - 1;
+            const QString partnerNumber = i % 2 == 0 ? number(partner).toLower() : number(partner);
+            QCOMPARE(surveys[size_t(i)].remark,
+                     "已处理: " + partnerNumber + ' ' + time(partner) + "   北孔");
+        }
+        QCOMPARE(surveys.back().remark, SurveyList::kNormal);
+    }
+
+    // A survey whose readings differ in the letter case of the point number is named as its
+    // first stored reading has it, in whatever order the store hands the readings over.
+    void surveyNamedByItsFirstStoredReading() {
+        const QString t = "2021-06-12 08:00:00";
+        db->ExecSQL1("insert into mb(rowid,sensorno,meatime,holelong,deep,Xmm,Ymm) "
+                     "values(100,'P9',?,10,1.0,1,1)",
+                     {t});
+        db->ExecSQL1("insert into mb(rowid,sensorno,meatime,holelong,deep,Xmm,Ymm) "
+                     "values(50,'p9',?,10,0.5,1,1)",
+                     {t});
+        const auto surveys = listJune();
+        QCOMPARE(times(surveys), (QStringList{"p9 " + t}));
+        QCOMPARE(surveys[0].depthRange, "   0.5m~1m");
     }
 
     // With a borehole: only its point numbers; a name that groups none lists nothing.

@@ -1,6 +1,7 @@
 #include "processing/SurveyList.h"
 
 #include "common/NumberText.h"
+#include "processing/PairComputation.h"
 #include "store/Database.h"
 #include "store/RowReader.h"
 #include "store/Statement.h"
@@ -9,6 +10,8 @@
 
 #include <QHash>
 #include <algorithm>
+#include <span>
+#include <unordered_map>
 
 namespace {
 
@@ -19,37 +22,6 @@ std::optional<SurveyList::Span> spanOf(const Statement& st) {
         return std::nullopt;
     return SurveyList::Span{first->date(), last->date()};
 }
-
-// The remark of a survey that results in md name; the first stored result row decides which
-// of its two roles is shown. That row is sought in each index on its own: asking for both
-// at once reads and sorts every result row of the survey.
-class ProcessedRemark {
-public:
-    explicit ProcessedRemark(Database& db) : st_(db) {}
-    // Empty when no result names the survey.
-    QString of(const QString& number, const QString& time) {
-        st_.run(
-            QStringLiteral("select number0,time0,number180,time180,holename from md where rowid=("
-                           "select min(r) from (select min(rowid) as r from md where number0=? and "
-                           "time0=? union all select min(rowid) from md where number180=? and "
-                           "time180=?) f)"),
-            {number, time, number, time});
-        QString remark;
-        if (st_.next()) {
-            const QString number0 = st_.text(0);
-            const QString time0 = st_.text(1);
-            const bool asFirst = number0.compare(number, Qt::CaseInsensitive) == 0 &&
-                                 StoreTime::canonical(time0) == StoreTime::canonical(time);
-            remark = SurveyList::kProcessedPrefix + (asFirst ? st_.text(2) : number0) + u' ' +
-                     (asFirst ? st_.text(3) : time0) + QStringLiteral("   ") + st_.text(4);
-        }
-        st_.finish();
-        return remark;
-    }
-
-private:
-    RowReader st_;
-};
 
 // A stored value in the order of SQLite's BINARY collation: null, then numbers by value,
 // then texts by their bytes.
@@ -103,9 +75,19 @@ struct SqlValue {
     }
 };
 
+// Point numbers compare without ASCII case, as the number columns do.
+void appendFolded(QByteArray& out, QByteArrayView number) {
+    const qsizetype from = out.size();
+    out.append(number);
+    for (char* c = out.data() + from; c != out.data() + out.size(); ++c)
+        if (*c >= 'A' && *c <= 'Z')
+            *c = char(*c - 'A' + 'a');
+}
+
 // What one survey's readings tell.
 struct Gathered {
-    QString number; // as first read
+    QString number; // as the survey's first stored reading has it
+    qint64 firstRow = 0;
     QString time;
     QByteArray timeBytes; // times order by their bytes
     QByteArray foldedNumber;
@@ -114,14 +96,104 @@ struct Gathered {
     SqlValue lo, hi;                   // of the unmarked readings' depths
     std::vector<double> countedDepths; // depth keys of the readings not marked deleted
     int countedWithoutDepth = 0;
+    bool abnormal = false;
+    QString remark;
 
-    bool abnormal() {
+    bool isAbnormal() {
         if (countedWithoutDepth >= 2)
             return true;
         std::sort(countedDepths.begin(), countedDepths.end());
         return std::adjacent_find(countedDepths.cbegin(), countedDepths.cend()) !=
                countedDepths.cend();
     }
+};
+
+// The remarks of surveys that results in md name; the first stored result row decides which
+// of its two roles is shown. A statement per survey would cost a round trip each on a server,
+// so the surveys go in chunks: one statement finds each one's first result row, one in each
+// index on its own (asking for both at once reads and sorts every result row of the survey),
+// and another reads those rows.
+class ProcessedRemarks {
+public:
+    explicit ProcessedRemarks(Database& db) : firstRows_(db), rows_(db) {}
+
+    // Sets remark of every survey named by a result; leaves the others' as they are.
+    void fill(const std::vector<Gathered*>& surveys) {
+        for (size_t from = 0; from < surveys.size(); from += kChunk)
+            fillChunk(std::span(surveys).subspan(from, std::min(kChunk, surveys.size() - from)));
+    }
+
+private:
+    // Keeps each statement's parameters well under both stores' limits.
+    static constexpr size_t kChunk = 400;
+
+    void fillChunk(std::span<Gathered* const> surveys) {
+        // "citext" is the server's case-blind text, as the number columns are there; SQLite
+        // reads the type name as plain text and compares with the column's own NOCASE.
+        QString sql = QStringLiteral("with k(n,t) as (values ");
+        QVariantList params;
+        QHash<QByteArray, Gathered*> byKey;
+        for (Gathered* g : surveys) {
+            if (!params.isEmpty())
+                sql += u',';
+            sql += QStringLiteral("(cast(? as citext),?)");
+            params << g->number << g->time;
+            byKey.insert(keyOf(g->number.toUtf8(), g->timeBytes), g);
+        }
+        sql += QStringLiteral(") select k.n,k.t,"
+                              "(select min(rowid) from md where number0=k.n and time0=k.t),"
+                              "(select min(rowid) from md where number180=k.n and time180=k.t) "
+                              "from k");
+        std::unordered_multimap<qint64, Gathered*> named;
+        QVariantList rowids;
+        firstRows_.run(sql, params);
+        while (firstRows_.next()) {
+            Gathered* g = byKey.value(keyOf(firstRows_.utf8(0), firstRows_.utf8(1)));
+            if (!g || (firstRows_.isNull(2) && firstRows_.isNull(3)))
+                continue;
+            const qint64 first = firstRows_.isNull(2) ? firstRows_.integer(3)
+                                 : firstRows_.isNull(3)
+                                     ? firstRows_.integer(2)
+                                     : std::min(firstRows_.integer(2), firstRows_.integer(3));
+            if (!named.contains(first))
+                rowids << first;
+            named.emplace(first, g);
+        }
+        firstRows_.finish();
+        if (rowids.isEmpty())
+            return;
+
+        sql = QStringLiteral("select rowid,number0,time0,number180,time180,holename from md "
+                             "where rowid in (?") +
+              QStringLiteral(",?").repeated(rowids.size() - 1) + u')';
+        rows_.run(sql, rowids);
+        while (rows_.next()) {
+            const auto [from, to] = named.equal_range(rows_.integer(0));
+            for (auto it = from; it != to; ++it)
+                it->second->remark = remarkOf(*it->second);
+        }
+        rows_.finish();
+    }
+
+    QString remarkOf(const Gathered& g) const {
+        const QString number0 = rows_.text(1);
+        const QString time0 = rows_.text(2);
+        const bool asFirst = number0.compare(g.number, Qt::CaseInsensitive) == 0 &&
+                             StoreTime::canonical(time0) == StoreTime::canonical(g.time);
+        return SurveyList::kProcessedPrefix + (asFirst ? rows_.text(3) : number0) + u' ' +
+               (asFirst ? rows_.text(4) : time0) + QStringLiteral("   ") + rows_.text(5);
+    }
+
+    static QByteArray keyOf(QByteArrayView number, QByteArrayView time) {
+        QByteArray key;
+        appendFolded(key, number);
+        key.append('\x1f');
+        key.append(time);
+        return key;
+    }
+
+    RowReader firstRows_;
+    RowReader rows_;
 };
 
 } // namespace
@@ -165,17 +237,18 @@ QString numberText(const QVariant& value) {
 
 std::vector<Survey> list(Database& db, const QString& borehole, const Period& period) {
     const bool ofBorehole = !borehole.trimmed().isEmpty();
-    // The readings of the period in time order, which the time index gives without sorting;
-    // they are grouped into surveys here, in one pass, rather than by two grouping passes of
-    // the database. Depth keys (to 0.001 m) and flag tests stay in SQL so that they read
-    // the stored values exactly as a statement does.
+    // The readings of the period, grouped into surveys here in one pass rather than by two
+    // grouping passes of the database. They come in no particular order: a survey's readings
+    // share one time, and its first stored reading (the least rowid) names it, so nothing
+    // depends on the order and a server need not sort them. Flag tests, and the depth key (to
+    // 0.001 m) of a text among the numbers, stay in SQL so that they read the stored values
+    // exactly as a statement does.
     const QString sql =
         QStringLiteral("select sensorno,meatime,holelong,deep,round(deep*1000),"
-                       "flag is null or flag='',flag is null or flag<>? from mb "
+                       "flag is null or flag='',flag is null or flag<>?,rowid from mb "
                        "where meatime>? and meatime<?") +
         (ofBorehole ? QStringLiteral(" and sensorno in (select ma02 from ma where ma01=?)")
-                    : QString()) +
-        QStringLiteral(" order by meatime");
+                    : QString());
     QVariantList params{kDeletedMark, period.after, period.before};
     if (ofBorehole)
         params << borehole;
@@ -190,12 +263,8 @@ std::vector<Survey> list(Database& db, const QString& borehole, const Period& pe
         // A reading without a point number belongs to no survey.
         if (st.isNull(0))
             continue;
-        // Point numbers compare without ASCII case, as the column does.
         key.resize(0); // keeps its buffer
-        key.append(st.utf8(0));
-        for (char& c : key)
-            if (c >= 'A' && c <= 'Z')
-                c = char(c - 'A' + 'a');
+        appendFolded(key, st.utf8(0));
         key.append('\x1f');
         key.append(st.utf8(1));
         if (last < 0 || key != lastKey) {
@@ -204,6 +273,7 @@ std::vector<Survey> list(Database& db, const QString& borehole, const Period& pe
                 it = indexOf.insert(key, qsizetype(gathered.size()));
                 Gathered g;
                 g.number = st.text(0);
+                g.firstRow = st.integer(7);
                 g.time = st.text(1);
                 g.timeBytes = st.utf8(1).toByteArray();
                 g.foldedNumber = key.left(key.indexOf('\x1f'));
@@ -213,6 +283,10 @@ std::vector<Survey> list(Database& db, const QString& borehole, const Period& pe
             lastKey.swap(key);
         }
         Gathered& g = gathered[size_t(last)];
+        if (const qint64 row = st.integer(7); row < g.firstRow) {
+            g.number = st.text(0);
+            g.firstRow = row;
+        }
         const SqlValue holeDepth = SqlValue::of(st, 2);
         if (std::none_of(g.holeDepths.cbegin(), g.holeDepths.cend(),
                          [&](const SqlValue& v) { return v.compare(holeDepth) == 0; }))
@@ -226,7 +300,13 @@ std::vector<Survey> list(Database& db, const QString& borehole, const Period& pe
             g.anyUnmarked = true;
         }
         if (st.integer(6) != 0) {
-            if (st.isNull(4))
+            // A stored number's key is rounded here as the pair computation rounds it, half a
+            // millimetre away from zero: the server's round() of a double rounds halves to
+            // even. SQL's key stands only for a text among the numbers, which only SQLite holds.
+            const RowReader::Kind deep = st.kind(3);
+            if (deep == RowReader::Kind::Integer || deep == RowReader::Kind::Real)
+                g.countedDepths.push_back(double(PairComputation::depthKey(st.number(3))));
+            else if (st.isNull(4))
                 ++g.countedWithoutDepth;
             else
                 g.countedDepths.push_back(st.number(4));
@@ -234,14 +314,23 @@ std::vector<Survey> list(Database& db, const QString& borehole, const Period& pe
     }
     st.finish();
 
+    std::vector<Gathered*> normal;
+    for (Gathered& g : gathered) {
+        g.abnormal = g.isAbnormal();
+        g.remark = g.abnormal ? kAbnormal : kNormal;
+        if (!g.abnormal)
+            normal.push_back(&g);
+    }
+    ProcessedRemarks(db).fill(normal);
+
     // One row per hole depth, ordered by time, point number and hole depth.
     struct Row {
-        Gathered* survey;
+        const Gathered* survey;
         const SqlValue* holeDepth;
     };
     std::vector<Row> rows;
     rows.reserve(gathered.size());
-    for (Gathered& g : gathered)
+    for (const Gathered& g : gathered)
         for (const SqlValue& h : g.holeDepths)
             rows.push_back({&g, &h});
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
@@ -255,7 +344,7 @@ std::vector<Survey> list(Database& db, const QString& borehole, const Period& pe
     std::vector<Survey> out;
     out.reserve(rows.size());
     for (const Row& row : rows) {
-        Gathered& g = *row.survey;
+        const Gathered& g = *row.survey;
         Survey s;
         s.number = g.number;
         s.time = g.time;
@@ -263,19 +352,9 @@ std::vector<Survey> list(Database& db, const QString& borehole, const Period& pe
         s.depthRange = QStringLiteral("   ") + (g.anyUnmarked ? g.lo.text() : QString()) +
                        QStringLiteral("m~") + (g.anyUnmarked ? g.hi.text() : QString()) +
                        QStringLiteral("m");
-        s.abnormal = g.abnormal();
+        s.abnormal = g.abnormal;
+        s.remark = g.remark;
         out.push_back(std::move(s));
-    }
-
-    ProcessedRemark processed(db);
-    for (Survey& s : out) {
-        if (s.abnormal) {
-            s.remark = kAbnormal;
-            continue;
-        }
-        s.remark = processed.of(s.number, s.time);
-        if (s.remark.isEmpty())
-            s.remark = kNormal;
     }
     return out;
 }
