@@ -83,13 +83,9 @@ bool Database::openServer(const StoreConfig& config) {
     name_ = nextConnectionName();
 
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
-    if (!db.isValid()) {
-        error_ = QStringLiteral("the PostgreSQL driver of Qt (QPSQL, package libqt6sql6-psql) is "
-                                "not available");
-        db = QSqlDatabase();
-        close();
-        return false;
-    }
+    if (!db.isValid())
+        return openFailed(db, QStringLiteral("the PostgreSQL driver of Qt (QPSQL, package "
+                                             "libqt6sql6-psql) is not available"));
     // No password here: libpq reads the password file, the service file or PGPASSWORD.
     if (!config_.host.isEmpty())
         db.setHostName(config_.host);
@@ -102,21 +98,23 @@ bool Database::openServer(const StoreConfig& config) {
         QStringLiteral("sslmode=%1;connect_timeout=%2;application_name=instrument-download")
             .arg(config_.sslMode)
             .arg(std::max(2, busyTimeoutMs_ / 1000)));
-    if (!db.open()) {
-        error_ = StoreSqlite::errorText(db.lastError());
-        db = QSqlDatabase();
-        close();
-        return false;
-    }
+    if (!db.open())
+        return openFailed(db, StoreSqlite::errorText(db.lastError()));
     db_ = db;
     db = QSqlDatabase();
     QString error;
-    if (!StorePostgres::ensureSchema(db_, &error)) {
-        error_ = error;
-        close();
-        return false;
-    }
+    if (!StorePostgres::ensureSchema(db_, &error))
+        return openFailed(db, error);
     return true;
+}
+
+// Keeps why opening failed and lets go of the half-made connection: the handle must be gone
+// before close() removes the connection by its name.
+bool Database::openFailed(QSqlDatabase& db, const QString& error) {
+    db = QSqlDatabase();
+    close();
+    error_ = error;
+    return false;
 }
 
 bool Database::openFile(const QString& path) {
@@ -128,30 +126,21 @@ bool Database::openFile(const QString& path) {
 
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
     if (!db.isValid()) {
-        error_ = StoreSqlite::errorText(db.lastError());
-        if (error_.isEmpty())
-            error_ = QStringLiteral("the SQLite driver of Qt (QSQLITE) is not available");
-        db = QSqlDatabase();
-        close();
-        return false;
+        const QString error = StoreSqlite::errorText(db.lastError());
+        return openFailed(db, error.isEmpty() ? QStringLiteral("the SQLite driver of Qt (QSQLITE) "
+                                                               "is not available")
+                                              : error);
     }
     db.setDatabaseName(path_);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs_));
-    if (!db.open()) {
-        error_ = StoreSqlite::errorText(db.lastError());
-        db = QSqlDatabase();
-        close();
-        return false;
-    }
+    if (!db.open())
+        return openFailed(db, StoreSqlite::errorText(db.lastError()));
     db_ = db;
     db = QSqlDatabase();
 
     QString error;
-    if (!StoreSqlite::registerFunctions(db_, &error) || !ensureSchema(&error)) {
-        error_ = error;
-        close();
-        return false;
-    }
+    if (!StoreSqlite::registerFunctions(db_, &error) || !ensureSchema(&error))
+        return openFailed(db, error);
     return true;
 }
 

@@ -111,6 +111,7 @@ public:
     void noteFailure(const QString& text) const { lastFailure_ = text; }
 
 private:
+    bool openFailed(QSqlDatabase& db, const QString& error);
     bool ensureSchema(QString* error);
     bool ensureTables(QString* error);
     bool upgradeSqlite(QString* error);
