@@ -64,7 +64,9 @@ struct SensorTypeInfo {
     int divisor2;
 };
 
-// The 48 types the instruments know.
+// The 48 types the instruments know. The simulator keeps its own copy rather than the
+// decoder's table: it stands for the instrument, so a wrong entry in the program's table
+// fails the serial tests instead of being echoed back by them.
 inline const std::array<SensorTypeInfo, 48>& sensorTypes() {
     static const std::array<SensorTypeInfo, 48> types = {{
         {"0", "Hz", "Hz", "非智能型传感器", 10, 10},
