@@ -16,6 +16,8 @@ class StoreRowReaderTest : public QObject {
     TestSupport::ProgramDir dir_;
     Database db_;
 
+    static QVariant storesOwnText() { return QStringLiteral("(as the store writes it)"); }
+
 private slots:
     void initTestCase() { QVERIFY2(db_.open(dir_.path()), qPrintable(db_.errorText())); }
 
@@ -203,35 +205,16 @@ private slots:
         QTest::newRow("invalid date") << QVariant(QDate()) << QVariant();
         QTest::newRow("null") << QVariant() << QVariant();
         QTest::newRow("text") << QVariant(QString("2026-1-2 3:04")) << QVariant("2026-1-2 3:04");
+        // Numbers and truth values in a text column: each store writes its own text for them.
+        QTest::newRow("long real") << QVariant(0.1 + 0.2) << storesOwnText();
+        QTest::newRow("tiny real") << QVariant(1.5e-6) << storesOwnText();
+        QTest::newRow("large real") << QVariant(-1.25e21) << storesOwnText();
+        QTest::newRow("integer") << QVariant(qlonglong(-42)) << storesOwnText();
+        QTest::newRow("truth") << QVariant(true) << storesOwnText();
     }
     void valuesBindAsStatementBindsThem() {
         QFETCH(QVariant, bound);
         QFETCH(QVariant, stored);
-        const QString insert = QStringLiteral("insert into md(holename,time0) values(?,?)");
-        RowReader(db_).execute(insert, {QStringLiteral("reader"), bound});
-        Statement(db_).run(insert, {QStringLiteral("statement"), bound});
-        Statement st(db_);
-        st.run(QStringLiteral("select holename,time0 from md order by holename"));
-        for (const char* by : {"reader", "statement"}) {
-            QVERIFY(st.next());
-            QCOMPARE(st.value(0).toString(), QString(by));
-            QCOMPARE(st.value(1).isNull(), stored.isNull());
-            QCOMPARE(st.value(1).toString(), stored.toString());
-        }
-    }
-
-    // Numbers and truth values into a text column: each store has its own text for them, the
-    // same whichever way they were bound.
-    void numbersBindAsStatementBindsThem_data() {
-        QTest::addColumn<QVariant>("bound");
-        QTest::newRow("long real") << QVariant(0.1 + 0.2);
-        QTest::newRow("tiny real") << QVariant(1.5e-6);
-        QTest::newRow("large real") << QVariant(-1.25e21);
-        QTest::newRow("integer") << QVariant(qlonglong(-42));
-        QTest::newRow("truth") << QVariant(true);
-    }
-    void numbersBindAsStatementBindsThem() {
-        QFETCH(QVariant, bound);
         const QString insert = QStringLiteral("insert into md(holename,time0) values(?,?)");
         RowReader(db_).execute(insert, {QStringLiteral("reader"), bound});
         Statement(db_).run(insert, {QStringLiteral("statement"), bound});
@@ -241,7 +224,10 @@ private slots:
         const QVariant byReader = st.value(0);
         QVERIFY(st.next());
         QCOMPARE(byReader, st.value(0));
-        QVERIFY(!byReader.toString().isEmpty());
+        if (stored == storesOwnText())
+            return;
+        QCOMPARE(byReader.isNull(), stored.isNull());
+        QCOMPARE(byReader.toString(), stored.toString());
     }
 
     void failuresThrow_data() {

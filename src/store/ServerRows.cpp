@@ -119,10 +119,10 @@ QByteArray numberParam(double d, bool isFloat, Oid type) {
         break;
     }
     char buffer[64];
-    const auto [end, ec] = isFloat ? std::to_chars(buffer, buffer + sizeof buffer, float(d),
-                                                   std::chars_format::scientific)
-                                   : std::to_chars(buffer, buffer + sizeof buffer, d,
-                                                   std::chars_format::scientific);
+    const auto [end, ec] =
+        isFloat
+            ? std::to_chars(buffer, buffer + sizeof buffer, float(d), std::chars_format::scientific)
+            : std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::scientific);
     // d.ddde±x: the digits and the power of ten of the first one.
     const QByteArrayView scientific(buffer, end - buffer);
     const qsizetype e = scientific.indexOf('e');
@@ -220,9 +220,8 @@ ServerRows::~ServerRows() {
 
 void ServerRows::run(const QString& sql, const QVariantList& params) {
     finish();
-    const bool sameConnection =
-        !name_.isEmpty() && connection_ == db_.connectionName() &&
-        conn_ == StorePostgres::connectionOf(db_.handle());
+    const bool sameConnection = !name_.isEmpty() && connection_ == db_.connectionName() &&
+                                conn_ == StorePostgres::connectionOf(db_.handle());
     if (!sameConnection || sql != sql_) {
         release();
         prepare(sql);
@@ -389,8 +388,8 @@ int ServerRows::columnCount() const {
 }
 
 bool ServerRows::isNull(int column) const {
-    return !result_ || row_ < 0 || row_ >= rows_ || column < 0 ||
-           column >= int(columns_.size()) || PQgetisnull(result_, row_, column);
+    return !result_ || row_ < 0 || row_ >= rows_ || column < 0 || column >= int(columns_.size()) ||
+           PQgetisnull(result_, row_, column);
 }
 
 const char* ServerRows::cell(int column) const {

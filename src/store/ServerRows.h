@@ -62,7 +62,7 @@ private:
     QByteArray name_;    // of the prepared statement; empty when none
     QString sql_;
     std::vector<unsigned> paramTypes_; // the server's type of each "?"
-    int format_ = 0; // of the rows: 0 text, 1 binary
+    int format_ = 0;                   // of the rows: 0 text, 1 binary
     std::vector<Decode> columns_;
     pg_result* result_ = nullptr;
     int row_ = -1;
