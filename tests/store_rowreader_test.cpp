@@ -71,9 +71,13 @@ private slots:
         QTest::addColumn<QVariant>("hole");
         QTest::addColumn<QVariant>("depth");
         QTest::addColumn<int>("kind");
+        // What a server selects instead, where the stores differ.
+        QTest::addColumn<QString>("onServer");
         const auto row = [](const char* name, const char* select, const QVariant& hole,
-                            const QVariant& depth, RowReader::Kind kind) {
-            QTest::newRow(name) << QString(select) << hole << depth << int(kind);
+                            const QVariant& depth, RowReader::Kind kind,
+                            const char* onServer = nullptr) {
+            QTest::newRow(name) << QString(select) << hole << depth << int(kind)
+                                << QString(onServer ? onServer : select);
         };
         const QVariant none;
         using K = RowReader::Kind;
@@ -92,12 +96,19 @@ private slots:
         row("test of a text", "isnumeric(holename)", QString("12"), 1.0, K::Integer);
         row("length", "length(holename)", QString("南坡"), 1.0, K::Integer);
         row("product", "depth*3", QString("K1"), 0.1, K::Real);
+        row("decimal", "count(*)*123456789.123456789", QString("K1"), 1.0, K::Real);
+        row("negative decimal", "count(*)*-0.0001", QString("K1"), 1.0, K::Real);
+        // A type the reader does not decode itself: the rows come as the server prints them.
+        row("array", "'{1,2}'", QString("K1"), 1.0, K::Text, "array[1,2]");
     }
     void typedCellsReadAsStatementReadsThem() {
         QFETCH(QString, select);
         QFETCH(QVariant, hole);
         QFETCH(QVariant, depth);
         QFETCH(int, kind);
+        QFETCH(QString, onServer);
+        if (TestSupport::onServer())
+            select = onServer;
         db_.ExecSQL1(QStringLiteral("insert into md(holename,depth) values(?,?)"), {hole, depth});
         const QString sql = QStringLiteral("select %1 from md").arg(select);
         Statement st(db_);

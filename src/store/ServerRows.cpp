@@ -6,7 +6,9 @@
 #include "store/Postgres.h"
 #include "store/StoreTime.h"
 
+#include <QHash>
 #include <QLocale>
+#include <QMutex>
 #include <QSqlError>
 #include <QVarLengthArray>
 #include <QtEndian>
@@ -75,6 +77,31 @@ QList<Oid> textLikeTypes(PGconn* conn, const QList<Oid>& types, PGresult** failu
     PQclear(r);
     return out;
 }
+
+// What textLikeTypes found, by the Database's name of the connection: a type's number is its
+// database's own, and a connection's name is never given again, so an answer never reaches
+// another database. Every statement on md or mc would ask otherwise.
+class KnownTypes {
+public:
+    static QHash<Oid, bool> of(const QString& connection) {
+        const QMutexLocker lock(&mutex());
+        return byConnection().value(connection);
+    }
+    static void add(const QString& connection, const QHash<Oid, bool>& types) {
+        const QMutexLocker lock(&mutex());
+        byConnection()[connection].insert(types);
+    }
+
+private:
+    static QMutex& mutex() {
+        static QMutex m;
+        return m;
+    }
+    static QHash<QString, QHash<Oid, bool>>& byConnection() {
+        static QHash<QString, QHash<Oid, bool>> known;
+        return known;
+    }
+};
 
 // Qt's driver turns each "?" outside quotes into $1, $2, ...; so does this, so that a text
 // means the same statement through either.
@@ -311,25 +338,31 @@ void ServerRows::prepare(const QString& sql) {
         paramTypes_[size_t(i)] = PQparamtype(r, i);
     const int count = PQnfields(r);
     std::vector<Oid> types(static_cast<size_t>(count));
+    QHash<Oid, bool> textLike = KnownTypes::of(connection_);
     QList<Oid> others;
     for (int c = 0; c < count; ++c) {
-        types[size_t(c)] = PQftype(r, c);
-        if (!builtInDecode(types[size_t(c)]) && !others.contains(types[size_t(c)]))
-            others << types[size_t(c)];
+        const Oid type = PQftype(r, c);
+        types[size_t(c)] = type;
+        if (!builtInDecode(type) && !textLike.contains(type) && !others.contains(type))
+            others << type;
     }
     PQclear(r);
-    QList<Oid> textLike;
     if (!others.isEmpty()) {
         PGresult* failure = nullptr;
-        textLike = textLikeTypes(conn, others, &failure);
+        const QList<Oid> found = textLikeTypes(conn, others, &failure);
         if (failure)
             fail(failure);
+        QHash<Oid, bool> learnt;
+        for (const Oid type : others)
+            learnt.insert(type, found.contains(type));
+        KnownTypes::add(connection_, learnt);
+        textLike.insert(learnt);
     }
     bool binary = true;
     columns_.clear();
     for (const Oid type : types) {
         const std::optional<Decode> decode = builtInDecode(type);
-        binary = binary && (decode || textLike.contains(type));
+        binary = binary && (decode || textLike.value(type));
         columns_.push_back(decode.value_or(Decode::Text));
     }
     format_ = binary ? 1 : 0;
