@@ -11,6 +11,7 @@
 #include "store/CorrectionStore.h"
 #include "store/Database.h"
 #include "store/DbError.h"
+#include "store/RowReader.h"
 #include "store/StoreTime.h"
 #include "support/SurveyFixture.h"
 #include "support/TestSupport.h"
@@ -167,12 +168,22 @@ private slots:
         QCOMPARE(stored(), before);
     }
 
+    void rawStatementsAreRefused_data() {
+        QTest::addColumn<bool>("throughRowReader");
+        QTest::newRow("statement") << false;
+        QTest::newRow("row reader") << true;
+    }
     void rawStatementsAreRefused() {
+        QFETCH(bool, throughRowReader);
+        const QString sql = QStringLiteral("delete from md where holename=?");
         try {
-            reader_.ExecSQL1("delete from md where holename=?", {"K1"});
+            if (throughRowReader)
+                RowReader(reader_).execute(sql, {"K1"});
+            else
+                reader_.ExecSQL1(sql, {"K1"});
             QFAIL("a reader must not delete");
         } catch (const DbError& e) {
-            QVERIFY(e.text().startsWith(kRefused));
+            QVERIFY2(e.text().startsWith(kRefused), qPrintable(e.text()));
         }
         QCOMPARE(count("md"), 1);
     }

@@ -202,29 +202,34 @@ QString columnOf(Quantity q) {
     return QStringLiteral("temper");
 }
 
-Curve curveReadings(Database& db, const QString& number, Quantity q, const Period& period) {
+std::vector<Curve> curveReadings(Database& db, const QStringList& numbers, Quantity q,
+                                 const Period& period) {
     // The column is one of three fixed names, never user text. Readings whose value is not a
     // number or whose time is not a date are left out below, by the same rules as the SQL
     // functions isnumeric() and isdate(); asking the statement as well would read and test
-    // every value twice.
-    const QString column = columnOf(q);
+    // every value twice. One statement serves every sensor: on a server each preparation
+    // is a round trip or two.
+    const QString sql = QStringLiteral("select meatime,%1 from mc where meatime>? and "
+                                       "meatime<? and sensorno=? order by meatime")
+                            .arg(columnOf(q));
     RowReader st(db);
-    st.run(QStringLiteral("select meatime,%1 from mc where meatime>? and meatime<? and "
-                          "sensorno=? order by meatime")
-               .arg(column),
-           {period.after, period.before, number});
-    Curve c;
-    while (st.next()) {
-        const std::optional<qint64> t = ChartTime::fromText(st.text(0));
-        const std::optional<double> v = st.numeric(1);
-        // A reading beyond float range would make the scale infinite and put every
-        // other curve on the axis.
-        if (!t || !v || !std::isfinite(float(*v)))
-            continue;
-        c.times.push_back(*t);
-        c.values.push_back(float(*v));
+    std::vector<Curve> curves;
+    curves.reserve(size_t(numbers.size()));
+    for (const QString& number : numbers) {
+        st.run(sql, {period.after, period.before, number});
+        Curve& c = curves.emplace_back();
+        while (st.next()) {
+            const std::optional<qint64> t = ChartTime::fromText(st.text(0));
+            const std::optional<double> v = st.numeric(1);
+            // A reading beyond float range would make the scale infinite and put every
+            // other curve on the axis.
+            if (!t || !v || !std::isfinite(float(*v)))
+                continue;
+            c.times.push_back(*t);
+            c.values.push_back(float(*v));
+        }
     }
-    return c;
+    return curves;
 }
 
 } // namespace SensorQuery

@@ -103,6 +103,8 @@ struct Curve {
     std::vector<float> values;
     std::vector<qint64> times;
 };
-Curve curveReadings(Database& db, const QString& number, Quantity q, const Period& period);
+// The curve of each of the sensors, in their order.
+std::vector<Curve> curveReadings(Database& db, const QStringList& numbers, Quantity q,
+                                 const Period& period);
 
 } // namespace SensorQuery

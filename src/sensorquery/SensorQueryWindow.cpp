@@ -523,11 +523,14 @@ void SensorQueryWindow::collectAndDraw() {
         data.unit = chosen.unit;
         const SensorQuery::SensorNames names(settings_);
         const SensorQuery::Period p = period();
-        for (const QString& number : numbers) {
+        std::vector<SensorQuery::Curve> curves =
+            SensorQuery::curveReadings(db_, numbers, chosen.quantity, p);
+        for (qsizetype i = 0; i < numbers.size(); ++i) {
+            const QString& number = numbers[i];
             ChartSeries s;
             s.number = number;
             s.legend = names.displayOf(number);
-            SensorQuery::Curve c = SensorQuery::curveReadings(db_, number, chosen.quantity, p);
+            SensorQuery::Curve& c = curves[size_t(i)];
             s.values = std::move(c.values);
             s.times = std::move(c.times);
             // A sensor without readings in the period keeps its place (and colour).

@@ -129,7 +129,11 @@ bool createSchema(const QSqlDatabase& db, QString* error) {
                 error);
 }
 
-PGconn* connOf(const QSqlDatabase& db) {
+} // namespace
+
+namespace StorePostgres {
+
+PGconn* connectionOf(const QSqlDatabase& db) {
     if (!db.isValid() || !db.driver())
         return nullptr;
     const QVariant v = db.driver()->handle();
@@ -138,10 +142,6 @@ PGconn* connOf(const QSqlDatabase& db) {
         return nullptr;
     return *static_cast<PGconn* const*>(v.constData());
 }
-
-} // namespace
-
-namespace StorePostgres {
 
 bool ensureSchema(const QSqlDatabase& db, QString* error) {
     bool ok = false;
@@ -186,7 +186,7 @@ QString dialect(const QString& sql) {
 }
 
 TxState transactionState(const QSqlDatabase& db) {
-    PGconn* c = connOf(db);
+    PGconn* c = connectionOf(db);
     if (!c)
         return TxState::None;
     switch (PQtransactionStatus(c)) {
@@ -201,7 +201,7 @@ TxState transactionState(const QSqlDatabase& db) {
 }
 
 bool connectionLost(const QSqlDatabase& db) {
-    PGconn* c = connOf(db);
+    PGconn* c = connectionOf(db);
     return !c || PQstatus(c) == CONNECTION_BAD;
 }
 
@@ -260,7 +260,7 @@ QString describeFailure(const QString& message, const QString& serverText) {
 
 bool copyIn(const QSqlDatabase& db, const QString& table, const QStringList& columns,
             const QByteArray& rows, QString* error) {
-    PGconn* c = connOf(db);
+    PGconn* c = connectionOf(db);
     if (!c || PQstatus(c) == CONNECTION_BAD) {
         *error = QStringLiteral("no connection to the server");
         return false;
@@ -339,6 +339,22 @@ QString sqlState(const QSqlError& error) {
 bool isPermissionDenied(const QSqlError& error) {
     const QString state = sqlState(error);
     return state == QLatin1String("42501") || state == QLatin1String("25006");
+}
+
+QString failureText(const QSqlError& error) {
+    const QString text = StoreSqlite::errorText(error);
+    if (isPermissionDenied(error))
+        return QStringLiteral("没有写入数据库的权限：") + text;
+    return text;
+}
+
+QSqlError errorOf(PGconn* connection, const PGresult* result) {
+    const char* message = result ? PQresultErrorMessage(result) : "";
+    if (!*message && connection)
+        message = PQerrorMessage(connection);
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    return QSqlError(QString(), QString::fromUtf8(message), QSqlError::StatementError,
+                     QString::fromLatin1(state ? state : ""));
 }
 
 } // namespace StorePostgres

@@ -9,7 +9,13 @@
 #include <QStringList>
 #include <QVariant>
 
+struct pg_conn;
+struct pg_result;
+
 namespace StorePostgres {
+
+// libpq's connection under an open QPSQL connection; nullptr for anything else.
+pg_conn* connectionOf(const QSqlDatabase& db);
 
 // Creates the tables, indexes and the functions isnumeric(x) and isdate(x) (see Values.h)
 // when the database lacks them. Several copies of the program may connect at once: the
@@ -61,5 +67,11 @@ QByteArray copyText(const QVariant& value);
 QString sqlState(const QSqlError& error);
 // True for "permission denied" and for a read-only transaction or role.
 bool isPermissionDenied(const QSqlError& error);
+// How a statement the server refused is reported: the server's words, and for a role that
+// may only read, "没有写入数据库的权限：" before them so that the user is told so.
+QString failureText(const QSqlError& error);
+// The failure of a statement run through libpq itself (`result` may be null), as Qt's driver
+// would have given it.
+QSqlError errorOf(pg_conn* connection, const pg_result* result);
 
 } // namespace StorePostgres

@@ -3,13 +3,10 @@
 #include "common/NumberText.h"
 #include "store/Database.h"
 #include "store/DbError.h"
+#include "store/ServerRows.h"
 #include "store/Sqlite.h"
 #include "store/StoreTime.h"
-#include "store/Values.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -72,8 +69,8 @@ void RowReader::finish() {
     onRow_ = false;
     if (stmt_)
         sqlite3_reset(stmt_);
-    if (query_)
-        query_->finish();
+    if (server_)
+        server_->finish();
 }
 
 void RowReader::discard() {
@@ -82,7 +79,7 @@ void RowReader::discard() {
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
     }
-    query_.reset();
+    server_.reset();
     sql_.clear();
 }
 
@@ -92,14 +89,24 @@ void RowReader::run(const QString& sql, const QVariantList& params) {
         discard();
         throw DbError(db_.notOpenText());
     }
+    if (db_.isServer()) {
+        if (!server_)
+            server_ = std::make_unique<ServerRows>(db_);
+        server_->run(sql, params);
+        return;
+    }
     sqlite3* h = StoreSqlite::handleOf(db_.handle());
     // The same text again (a statement run once per row of another result) reuses the
     // prepared statement, unless the connection was reopened since.
     if (stmt_ && (sql != sql_ || sqlite3_db_handle(stmt_) != h))
         discard();
+    if (!h) {
+        discard();
+        throw DbError(QStringLiteral("the database driver gives no SQLite handle"));
+    }
     if (stmt_) {
         sqlite3_clear_bindings(stmt_);
-    } else if (h) {
+    } else {
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &stmt_, nullptr) !=
             SQLITE_OK) {
@@ -111,46 +118,20 @@ void RowReader::run(const QString& sql, const QVariantList& params) {
             throw DbError(QStringLiteral("the statement is empty"));
         sql_ = sql;
     }
-    if (stmt_) {
-        const int wanted = sqlite3_bind_parameter_count(stmt_);
-        if (wanted != params.size()) {
-            discard();
-            throw DbError(QStringLiteral("Parameter count mismatch: the statement takes %1 "
-                                         "values, %2 given")
-                              .arg(wanted)
-                              .arg(params.size()));
-        }
-        for (qsizetype i = 0; i < params.size(); ++i)
-            if (bindOne(stmt_, int(i) + 1, params[i]) != SQLITE_OK) {
-                const QString error = QString::fromUtf8(sqlite3_errmsg(h));
-                discard();
-                throw DbError(error);
-            }
-        return;
-    }
-    // On a server every preparation is a round trip, and so is freeing it: a statement run
-    // once per row of another reader stays prepared, as on SQLite.
-    if (query_ && (sql != sql_ || query_->driver() != db_.handle().driver()))
+    const int wanted = sqlite3_bind_parameter_count(stmt_);
+    if (wanted != params.size()) {
         discard();
-    if (!query_) {
-        query_ = std::make_unique<QSqlQuery>(db_.handle());
-        // A server's forward-only rows are streamed and lost as soon as another statement runs
-        // on the connection, which the windows' nested loops do; there the rows come whole.
-        query_->setForwardOnly(!db_.isServer());
-        if (!query_->prepare(sql)) {
-            const QString error = StoreSqlite::errorText(query_->lastError());
+        throw DbError(QStringLiteral("Parameter count mismatch: the statement takes %1 "
+                                     "values, %2 given")
+                          .arg(wanted)
+                          .arg(params.size()));
+    }
+    for (qsizetype i = 0; i < params.size(); ++i)
+        if (bindOne(stmt_, int(i) + 1, params[i]) != SQLITE_OK) {
+            const QString error = QString::fromUtf8(sqlite3_errmsg(h));
             discard();
             throw DbError(error);
         }
-        sql_ = sql;
-    }
-    for (qsizetype i = 0; i < params.size(); ++i)
-        query_->bindValue(int(i), StoreTime::bound(params[i]));
-    if (!query_->exec()) {
-        const QString error = StoreSqlite::errorText(query_->lastError());
-        discard();
-        throw DbError(error);
-    }
 }
 
 void RowReader::execute(const QString& sql, const QVariantList& params) {
@@ -173,28 +154,21 @@ bool RowReader::next() {
         discard();
         throw DbError(error);
     }
-    if (query_ && query_->isActive() && query_->isSelect()) {
-        if (query_->next())
-            return onRow_ = true;
-        if (query_->lastError().isValid()) {
-            const QString error = StoreSqlite::errorText(query_->lastError());
-            finish();
-            throw DbError(error);
-        }
-    }
+    if (server_)
+        return onRow_ = server_->next();
     return false;
 }
 
 int RowReader::changes() const {
     if (stmt_)
         return sqlite3_changes(sqlite3_db_handle(stmt_));
-    return query_ ? query_->numRowsAffected() : 0;
+    return server_ ? server_->changes() : 0;
 }
 
 int RowReader::columnCount() const {
     if (stmt_)
         return sqlite3_column_count(stmt_);
-    return query_ ? query_->record().count() : 0;
+    return server_ ? server_->columnCount() : 0;
 }
 
 RowReader::Kind RowReader::kind(int column) const {
@@ -210,7 +184,7 @@ RowReader::Kind RowReader::kind(int column) const {
             return Kind::Text;
         }
     }
-    return kindOf(value(column));
+    return server_ ? server_->kind(column) : Kind::Null;
 }
 
 QString RowReader::text(int column) const {
@@ -229,7 +203,7 @@ QString RowReader::text(int column) const {
         }
         }
     }
-    return value(column).toString();
+    return server_ ? server_->text(column) : QString();
 }
 
 double RowReader::number(int column) const {
@@ -238,15 +212,13 @@ double RowReader::number(int column) const {
         return type == SQLITE_INTEGER || type == SQLITE_FLOAT ? sqlite3_column_double(stmt_, column)
                                                               : 0.0;
     }
-    const QVariant v = value(column);
-    const Kind k = kindOf(v);
-    return k == Kind::Integer || k == Kind::Real ? v.toDouble() : 0.0;
+    return server_ ? server_->number(column) : 0.0;
 }
 
 qint64 RowReader::integer(int column) const {
     if (stmt_)
         return sqlite3_column_int64(stmt_, column);
-    return value(column).toLongLong();
+    return server_ ? server_->integer(column) : 0;
 }
 
 std::optional<double> RowReader::numeric(int column) const {
@@ -269,7 +241,9 @@ std::optional<double> RowReader::numeric(int column) const {
         }
         }
     }
-    return NumericValue(value(column));
+    if (server_)
+        return server_->numeric(column);
+    return std::nullopt;
 }
 
 QByteArrayView RowReader::utf8(int column) const {
@@ -277,8 +251,7 @@ QByteArrayView RowReader::utf8(int column) const {
         const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
         return QByteArrayView(bytes, sqlite3_column_bytes(stmt_, column));
     }
-    utf8_ = value(column).toString().toUtf8();
-    return utf8_;
+    return server_ ? server_->utf8(column) : QByteArrayView();
 }
 
 QVariant RowReader::value(int column) const {
@@ -296,5 +269,5 @@ QVariant RowReader::value(int column) const {
             return text(column);
         }
     }
-    return query_->value(column);
+    return server_ ? server_->value(column) : QVariant();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Reads the rows of one statement once, in order, without a QVariant per cell: on an SQLite
 // connection it steps the SQLite statement itself and hands the columns over as text or
-// number; on any other connection it reads through a forward-only QSqlQuery. Meant for the
-// large reads of the query windows, where Qt's SQL layer costs more than the statement.
+// number; on a PostgreSQL server it reads the statement's result through libpq (see
+// ServerRows.h). Meant for the large reads of the query windows, where Qt's SQL layer costs
+// more than the statement.
 //
 //     RowReader rows(db);
 //     rows.run("select depth,subx from md where holename=?", {hole});
@@ -10,8 +11,8 @@
 //         use(rows.number(0), rows.text(1));
 //
 // Values are bound as Statement binds them, through StoreTime::bound (QDateTime and QDate in
-// stored form, null QVariant as SQL null). A cell reads the way Qt's SQLite driver reads it:
-// an integer, a real, a text or null. Failures throw DbError with the database's text. A
+// stored form, null QVariant as SQL null). A cell reads the way Qt's driver for the store reads
+// it: an integer, a real, a text or null. Failures throw DbError with the database's text. A
 // RowReader must not outlive its Database, and holds the file's read lock until its rows are
 // read or it is finished.
 #include <QByteArrayView>
@@ -22,7 +23,7 @@
 #include <optional>
 
 class Database;
-class QSqlQuery;
+class ServerRows;
 struct sqlite3_stmt;
 
 class RowReader {
@@ -69,8 +70,7 @@ private:
 
     const Database& db_;
     sqlite3_stmt* stmt_ = nullptr;
-    std::unique_ptr<QSqlQuery> query_; // when the connection is not SQLite
-    QString sql_;                      // of stmt_ or query_
-    mutable QByteArray utf8_;          // what utf8() gives on other connections
+    std::unique_ptr<ServerRows> server_; // on a server
+    QString sql_;                        // of stmt_
     bool onRow_ = false;
 };

@@ -89,11 +89,8 @@ void Statement::exec(const QVariantList& params) {
     for (qsizetype i = 0; i < params.size(); ++i)
         query_.bindValue(int(i), StoreTime::bound(params[i]));
     if (direct_ ? !query_.exec(StorePostgres::dialect(sql_)) : !query_.exec()) {
-        QString text = StoreSqlite::errorText(query_.lastError());
-        // A role that may only read: the user is told so rather than given the server's
-        // words alone.
-        if (db_.isServer() && StorePostgres::isPermissionDenied(query_.lastError()))
-            text = QStringLiteral("没有写入数据库的权限：") + text;
+        const QString text = db_.isServer() ? StorePostgres::failureText(query_.lastError())
+                                            : StoreSqlite::errorText(query_.lastError());
         db_.noteFailure(text);
         throw DbError(text);
     }
