@@ -178,6 +178,50 @@ private slots:
         QCOMPARE(count(server, "select count(*) from ma"), qint64(3));
     }
 
+    void identifiersInAnotherLetterCaseArePresent_data() {
+        QTest::addColumn<bool>("unorderedStretch");
+        QTest::newRow("found in the batch's stretch") << false;
+        QTest::newRow("refused by the unique index") << true;
+    }
+
+    // The server holds a reading and a pair under identifiers that differ from the file's
+    // only in ASCII letter case: both count as present. In the second case the file's first
+    // reading has no sensor number, which the server orders last, so the batch's stretch of
+    // the server's readings comes out empty and the unique index has to refuse the reading.
+    void identifiersInAnotherLetterCaseArePresent() {
+        if (!TestSupport::onServer())
+            QSKIP("imports into a server");
+        QFETCH(bool, unorderedStretch);
+        SourceFile source;
+        if (unorderedStretch) {
+            Database file;
+            QVERIFY(file.openFile(source.path));
+            file.ExecSQL1("insert into mc(meatime,data1,temper) values(?,'7','20')",
+                          {SourceFile::time(0)});
+        }
+        TestSupport::ProgramDir target;
+        Database server;
+        QVERIFY2(server.open(target.path()), qPrintable(server.errorText()));
+        server.ExecSQL1("insert into mc(sensorno,meatime,data1,temper) values('s1',?,'0.1','99')",
+                        {SourceFile::time(1)});
+        server.ExecSQL1("insert into md(holename,number0,time0,depth,subx) values('h1','p3',?,"
+                        "0.5,99)",
+                        {SourceFile::time(3)});
+
+        const StoreImport::Outcome out = StoreImport(target.path(), source.path, noHooks()).run();
+        QVERIFY2(out.result == StoreImport::Outcome::Result::Done, qPrintable(out.message));
+        QCOMPARE(out.tables.at(1).table, QStringLiteral("mc"));
+        QCOMPARE(out.tables.at(1).copied, qint64(SourceFile::kMc - 1 + unorderedStretch));
+        QCOMPARE(out.tables.at(1).present, qint64(1));
+        QCOMPARE(out.tables.at(2).copied, qint64(SourceFile::kMd - SourceFile::kDepths));
+        QCOMPARE(out.tables.at(2).present, qint64(SourceFile::kDepths));
+        QCOMPARE(count(server, "select count(*) from mc"),
+                 qint64(SourceFile::kMc + unorderedStretch));
+        QCOMPARE(rows(server, "select sensorno,temper from mc where sensorno='S1' and data1='0.1'"),
+                 QStringList{"s1|99"});
+        QCOMPARE(rows(server, "select subx from md where number0='P3'"), QStringList{"99"});
+    }
+
     void interruptedImportCompletesWhenRunAgain_data() {
         QTest::addColumn<bool>("loseConnection");
         QTest::newRow("stopped") << false;

@@ -3,16 +3,19 @@
 #include "store/Database.h"
 #include "store/DbError.h"
 #include "store/Postgres.h"
+#include "store/RowReader.h"
 #include "store/Schema.h"
 #include "store/SkippingInsert.h"
 #include "store/Statement.h"
 #include "store/StoreConfig.h"
+#include "store/SurveyLock.h"
 #include "store/Transaction.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -29,7 +32,9 @@ namespace {
 // - md: a pair's rows are computed and replaced together, so a pair (its 0° survey,
 //   number0 and time0) the server holds any row of counts as present whole; the file's rows
 //   of a pair are never mixed into a pair the server computed itself. A pair's rows never
-//   straddle two batches, so a cut import leaves every pair whole or absent.
+//   straddle two batches, so a cut import leaves every pair whole or absent, and a batch
+//   holds its pairs' surveys as the pair computation does, so that a copy computing or
+//   importing the same pair meanwhile cannot store it a second time.
 // - ma, mb_duplicates, mc_duplicates: no identity of their own; a row is present when the
 //   server holds an equal row in every column (nulls counting as equal). Rows repeated in the
 //   file go in once. These tables are small.
@@ -72,6 +77,79 @@ QString keyText(const QVariant& v) {
 }
 
 struct StopRequested {};
+
+// The columns of the table's unique index, in the index's order: a reading's identity.
+QStringList identityOf(const QString& table) {
+    for (int i = 0; i < StoreSchema::tableCount(); ++i) {
+        const StoreSchema::TableDef& t = StoreSchema::tables()[i];
+        if (table != QLatin1String(t.name))
+            continue;
+        for (const char* index : t.indexes) {
+            const QString sql = QLatin1String(index);
+            if (!sql.startsWith(QLatin1String("create unique index")))
+                continue;
+            QStringList out;
+            for (const QString& column : sql.section(u'(', 1).section(u')', 0, 0).split(u','))
+                out << column.trimmed().toLower();
+            return out;
+        }
+    }
+    return {};
+}
+
+// The server's type of each of the table's columns named.
+QStringList typesOf(Database& dst, const QString& table, const QStringList& columns) {
+    QHash<QString, QString> types;
+    Statement st(dst);
+    st.run(QStringLiteral("select attname, format_type(atttypid, atttypmod) from pg_attribute "
+                          "where attrelid=to_regclass(?) and attnum>0 and not attisdropped"),
+           {table});
+    while (st.next())
+        types.insert(st.value(0).toString().toLower(), st.value(1).toString());
+    QStringList out;
+    for (const QString& c : columns)
+        out << types.value(c, QStringLiteral("text"));
+    return out;
+}
+
+// The current row's value in a column as a text for a typed parameter: a real in the
+// shortest form that reads back as the same double, so that a bound compares equal to the
+// stored value.
+QVariant paramText(const RowReader& read, int column) {
+    switch (read.kind(column)) {
+    case RowReader::Kind::Null:
+        return QVariant(QMetaType::fromType<QString>());
+    case RowReader::Kind::Integer:
+        return QString::number(read.integer(column));
+    case RowReader::Kind::Real:
+        return QString::number(read.number(column), 'g', QLocale::FloatingPointShortest);
+    case RowReader::Kind::Text:
+        break;
+    }
+    return QString::fromUtf8(read.utf8(column));
+}
+
+// The current row's first `width` columns in COPY's text format, without the line's end.
+void appendCopyRow(QByteArray& out, const RowReader& read, int width) {
+    for (int c = 0; c < width; ++c) {
+        if (c > 0)
+            out += '\t';
+        switch (read.kind(c)) {
+        case RowReader::Kind::Null:
+            StorePostgres::appendCopyNull(out);
+            break;
+        case RowReader::Kind::Integer:
+            out += QByteArray::number(read.integer(c));
+            break;
+        case RowReader::Kind::Real:
+            out += QByteArray::number(read.number(c), 'g', QLocale::FloatingPointShortest);
+            break;
+        case RowReader::Kind::Text:
+            StorePostgres::appendCopyText(out, read.utf8(c));
+            break;
+        }
+    }
+}
 
 QStringList columnsOf(const Database& db, const QString& table) {
     QStringList out;
@@ -122,7 +200,7 @@ public:
             return;
         switch (t.rule) {
         case Rule::Identity:
-            copyStaged(table, cols, count);
+            copyByIdentity(table, cols, count);
             break;
         case Rule::WholeRow:
             copyRows(table, cols, SkippingInsert::Presence::WholeRow, count);
@@ -202,37 +280,119 @@ private:
         });
     }
 
-    // The big tables: each batch goes to a temporary table of the connection through COPY,
-    // and from there into the table in one statement that skips what is present; a statement
-    // per few hundred rows would spend its time on the way, not in the store.
-    void copyStaged(const QString& table, const QStringList& cols, StoreImport::TableCount& count) {
+    // The readings' tables, whose unique index is a reading's identity. The file is read in
+    // that index's order, so that a batch covers one stretch of it; the batch goes to a
+    // temporary table of the connection through COPY, and from there into the table in one
+    // statement that leaves out the rows the server holds, found by one hash join with the
+    // server's rows of that stretch: searching the index row by row compares identifiers
+    // without case at every step, which was most of an import's time. Rows found absent go
+    // in, in the index's order, without the per-row conflict test of "on conflict"; should
+    // another copy have stored one of them meanwhile, the unique index refuses the insert
+    // and the batch goes again with "on conflict do nothing", so the index stays what keeps
+    // a reading single. A batch whose stretch the server orders otherwise (nulls) takes the
+    // same way back.
+    void copyByIdentity(const QString& table, const QStringList& cols,
+                        StoreImport::TableCount& count) {
+        QStringList key = identityOf(table);
+        for (const QString& k : key)
+            if (!cols.contains(k))
+                key.clear();
         const QString stage = QStringLiteral("import_") + table;
         plain(QStringLiteral("create temp table if not exists %1 as select %2 from %3 where false")
                   .arg(stage, cols.join(u','), table));
+        const QString list = cols.join(u',');
+        const QString skipping = QStringLiteral("insert into %1(%2) select %2 from %3 on conflict "
+                                                "do nothing")
+                                     .arg(table, list, stage);
+        QString absentFrom, absentUpTo;
+        QList<int> keyAt;
+        if (!key.isEmpty()) {
+            QStringList same, marks, row;
+            const QStringList types = typesOf(dst_, table, key);
+            for (int k = 0; k < key.size(); ++k) {
+                same << QStringLiteral("m.%1=s.%1").arg(key[k]);
+                marks << QStringLiteral("?::") + types[k];
+                row << QStringLiteral("m.") + key[k];
+                keyAt << int(cols.indexOf(key[k]));
+            }
+            const QString tuple = u'(' + row.join(u',') + u')';
+            const QString bound = u'(' + marks.join(u',') + u')';
+            absentFrom =
+                QStringLiteral("insert into %1(%2) select %2 from %3 s where not exists "
+                               "(select 1 from %1 m where %4 and %5>=%6")
+                    .arg(table, list, stage, same.join(QStringLiteral(" and ")), tuple, bound);
+            absentUpTo = absentFrom + QStringLiteral(" and %1<=%2)").arg(tuple, bound);
+            absentFrom += u')';
+        }
         const int width = int(cols.size());
-        inBatches(table, cols, count, [&] {
+        RowReader read(src_);
+        read.run(
+            QStringLiteral("select %1 from %2%3")
+                .arg(list, table,
+                     key.isEmpty() ? QString() : QStringLiteral(" order by ") + key.join(u',')));
+        bool more = read.next();
+        QByteArray text;
+        while (more) {
+            checkStop();
+            Transaction tx(dst_);
             plain(QStringLiteral("truncate %1").arg(stage));
-            auto text = std::make_shared<QByteArray>();
-            return Sink{[text, width](const Statement& read) {
-                            for (int c = 0; c < width; ++c) {
-                                if (c > 0)
-                                    *text += '\t';
-                                *text += StorePostgres::copyText(read.value(c));
-                            }
-                            *text += '\n';
-                        },
-                        [this, text, &table, &cols, &stage] {
-                            QString error;
-                            if (!StorePostgres::copyIn(dst_.handle(), stage, cols, *text, &error))
-                                throw DbError(error);
-                            checkStop();
-                            Statement insert(dst_);
-                            insert.run(QStringLiteral("insert into %1(%2) select %2 from %3 on "
-                                                      "conflict do nothing")
-                                           .arg(table, cols.join(u','), stage));
-                            return qint64(insert.rowsAffected());
-                        }};
-        });
+            text.clear();
+            QVariantList bounds;
+            for (const int at : keyAt)
+                bounds << paramText(read, at);
+            bool upTo = false;
+            qint64 rows = 0;
+            for (; more && rows < batchRows_; ++rows) {
+                checkStop();
+                appendCopyRow(text, read, width);
+                text += '\n';
+                if (rows + 1 == batchRows_)
+                    for (const int at : keyAt) {
+                        bounds << paramText(read, at);
+                        upTo = true;
+                    }
+                more = read.next();
+            }
+            QString error;
+            if (!StorePostgres::copyIn(dst_.handle(), stage, cols, text, &error))
+                throw DbError(error);
+            checkStop();
+            const qint64 copied =
+                key.isEmpty() ? inserted(skipping)
+                              : insertAbsent(upTo ? absentUpTo : absentFrom, bounds, skipping);
+            tx.commit();
+            count.copied += copied;
+            count.present += rows - copied;
+            advance(rows);
+        }
+    }
+
+    qint64 inserted(const QString& sql, const QVariantList& params = {}) {
+        Statement insert(dst_);
+        insert.run(sql, params);
+        return insert.rowsAffected();
+    }
+
+    qint64 insertAbsent(const QString& absent, const QVariantList& bounds,
+                        const QString& skipping) {
+        // A stretch is a few thousand rows on either side: hashing them beats a search per
+        // row, which the planner, counting a comparison of identifiers as cheap, would pick.
+        // Compiling the statement would take longer than running it.
+        plain(QStringLiteral("select set_config('enable_nestloop','off',true),"
+                             "set_config('enable_mergejoin','off',true),"
+                             "set_config('work_mem','64MB',true),set_config('jit','off',true)"));
+        plain(QStringLiteral("savepoint import_batch"));
+        // Kept until the rollback: a statement freed in the failed transaction is refused.
+        Statement insert(dst_);
+        try {
+            insert.run(absent, bounds);
+            return insert.rowsAffected();
+        } catch (const DbError&) {
+            // Refused by the unique index, or failed for another reason, which the second
+            // statement meets again and reports.
+            plain(QStringLiteral("rollback to savepoint import_batch"));
+        }
+        return inserted(skipping);
     }
 
     void plain(const QString& sql) {
@@ -240,6 +400,9 @@ private:
         st.run(sql);
     }
 
+    // md goes through a temporary table too, each row with its pair's number in the batch
+    // and the pair's first row marked, so that one statement looks up each pair once and
+    // stores the rows of the pairs the server lacks.
     void copyPairs(const QString& table, const QStringList& cols, StoreImport::TableCount& count) {
         const int number0 = int(cols.indexOf(QStringLiteral("number0")));
         const int time0 = int(cols.indexOf(QStringLiteral("time0")));
@@ -247,101 +410,70 @@ private:
             copyRows(table, cols, SkippingInsert::Presence::WholeRow, count);
             return;
         }
-        Statement read(src_);
-        read.run(
-            QStringLiteral("select %1 from %2 order by number0,time0").arg(cols.join(u','), table));
-        std::vector<std::vector<QVariantList>> batch;
-        qint64 batchSize = 0;
-        QString lastKey;
-        while (read.next()) {
-            QVariantList row = rowOf(read, int(cols.size()));
-            const QString key = keyText(row[number0]) + keyText(row[time0]);
-            if (batch.empty() || key != lastKey) {
-                if (batchSize >= batchRows_) {
-                    storePairs(table, cols, number0, time0, batch, count);
-                    batch.clear();
-                    batchSize = 0;
-                }
-                batch.emplace_back();
-                lastKey = key;
-            }
-            batch.back().push_back(std::move(row));
-            ++batchSize;
-        }
-        if (!batch.empty())
-            storePairs(table, cols, number0, time0, batch, count);
-    }
-
-    // The keys of the batch's pairs that the server holds rows of.
-    QSet<QString> pairsPresent(const QString& table, int number0, int time0,
-                               const std::vector<std::vector<QVariantList>>& pairs) {
-        QSet<QString> out;
-        constexpr int kPerStatement = 500;
-        QVariantList values;
-        int listed = 0;
-        auto ask = [&] {
-            if (listed == 0)
-                return;
-            QStringList tuples;
-            for (int i = 0; i < listed; ++i)
-                tuples << QStringLiteral("(?::citext,?::text)");
-            Statement st(dst_);
-            st.run(QStringLiteral("select distinct number0,time0 from %1 where (number0,time0) "
-                                  "in (values%2)")
-                       .arg(table, tuples.join(u',')),
-                   values);
-            while (st.next())
-                out.insert(keyText(st.value(0)) + keyText(st.value(1)));
-            values.clear();
-            listed = 0;
-        };
-        for (const auto& pair : pairs) {
-            const QVariant& n = pair.front()[number0];
-            const QVariant& t = pair.front()[time0];
-            if (n.isNull() || t.isNull()) {
-                // Rare, and equality would never match them: asked one by one.
-                Statement st(dst_);
-                st.prepare(QStringLiteral("select 1 from %1 where number0 is not distinct from "
-                                          "?::citext and time0 is not distinct from ?::text "
-                                          "limit 1")
-                               .arg(table));
-                if (st.hasRow({n, t}))
-                    out.insert(keyText(n) + keyText(t));
-                continue;
-            }
-            values << n << t;
-            if (++listed == kPerStatement)
-                ask();
-        }
-        ask();
-        return out;
-    }
-
-    void storePairs(const QString& table, const QStringList& cols, int number0, int time0,
-                    const std::vector<std::vector<QVariantList>>& pairs,
-                    StoreImport::TableCount& count) {
-        checkStop();
-        Transaction tx(dst_);
-        const QSet<QString> present = pairsPresent(table, number0, time0, pairs);
-        SkippingInsert insert(dst_, table, cols);
-        qint64 rows = 0;
-        qint64 skipped = 0;
-        for (const auto& pair : pairs) {
-            rows += qint64(pair.size());
-            if (present.contains(keyText(pair.front()[number0]) + keyText(pair.front()[time0]))) {
-                skipped += qint64(pair.size());
-                continue;
-            }
-            for (const QVariantList& row : pair) {
+        const QString stage = QStringLiteral("import_") + table;
+        const QString list = cols.join(u',');
+        plain(QStringLiteral("create temp table if not exists %1 as select %2,0 as pair,false as "
+                             "leads from %3 where false")
+                  .arg(stage, list, table));
+        const QStringList staged =
+            cols + QStringList{QStringLiteral("pair"), QStringLiteral("leads")};
+        const QString insert =
+            QStringLiteral(
+                "insert into %1(%2) select %2 from %3 where pair in (select p.pair from %3 p "
+                "where p.leads and not exists (select 1 from %1 m where m.number0=p.number0 and "
+                "m.time0=p.time0) and not ((p.number0 is null or p.time0 is null) and exists "
+                "(select 1 from %1 m where m.number0 is not distinct from p.number0 and m.time0 "
+                "is not distinct from p.time0)))")
+                .arg(table, list, stage);
+        const int width = int(cols.size());
+        RowReader read(src_);
+        read.run(QStringLiteral("select %1 from %2 order by number0,time0").arg(list, table));
+        bool more = read.next();
+        QByteArray text;
+        while (more) {
+            checkStop();
+            Transaction tx(dst_);
+            plain(QStringLiteral("truncate %1").arg(stage));
+            text.clear();
+            std::vector<SurveyLock::Survey> surveys;
+            QString lastKey;
+            int pair = -1;
+            qint64 rows = 0;
+            while (more) {
                 checkStop();
-                insert.add(row);
+                const QString number = read.text(number0);
+                const QString time = read.text(time0);
+                const QString key = keyText(read.value(number0)) + keyText(read.value(time0));
+                const bool leads = pair < 0 || key != lastKey;
+                if (leads) {
+                    if (rows >= batchRows_)
+                        break;
+                    ++pair;
+                    lastKey = key;
+                    surveys.push_back({number, time});
+                }
+                appendCopyRow(text, read, width);
+                text += '\t' + QByteArray::number(pair) + (leads ? "\tt\n" : "\tf\n");
+                ++rows;
+                more = read.next();
             }
+            QString error;
+            if (!StorePostgres::copyIn(dst_.handle(), stage, staged, text, &error))
+                throw DbError(error);
+            checkStop();
+            SurveyLock::hold(dst_, surveys);
+            // The server's statistics of md may be older than the rows this import stored,
+            // and a planner that takes md for small reads all of it for every pair; the
+            // cost that steers it off would have it compile the statement, which takes longer
+            // than running it.
+            plain(QStringLiteral(
+                "select set_config('enable_seqscan','off',true),set_config('jit','off',true)"));
+            const qint64 copied = inserted(insert);
+            tx.commit();
+            count.copied += copied;
+            count.present += rows - copied;
+            advance(rows);
         }
-        insert.flush();
-        tx.commit();
-        count.copied += insert.inserted();
-        count.present += skipped + insert.skipped();
-        advance(rows);
     }
 
     void copyCorrections(const QStringList& cols, StoreImport::TableCount& count) {
@@ -506,6 +638,9 @@ StoreImport::Outcome StoreImport::run() {
 
     Copier copier(src, dst, hooks_);
     try {
+        // The readings are read in the order of their identity, which visits the pages of
+        // the file's tables out of order; a cache as large as such a file reads each once.
+        Statement(src).run(QStringLiteral("pragma cache_size=-262144"));
         std::vector<TableRule> present;
         qint64 total = 0;
         for (const TableRule& t : kTables) {
