@@ -2,24 +2,23 @@
 
 #include "store/Database.h"
 #include "store/DbError.h"
+#include "store/ImportBatches.h"
 #include "store/Postgres.h"
-#include "store/RowReader.h"
 #include "store/Schema.h"
 #include "store/SkippingInsert.h"
 #include "store/Statement.h"
 #include "store/StoreConfig.h"
-#include "store/SurveyLock.h"
 #include "store/Transaction.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QLocale>
 #include <QSet>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -65,17 +64,6 @@ const TableRule kTables[] = {
 const char* const kCorrectionIdentity[] = {"holename", "number0", "time0",  "axis",
                                            "kind",     "made_at", "made_by"};
 
-// Key pieces compared as the stores compare identifiers: ASCII letters without case.
-QString keyText(const QVariant& v) {
-    if (v.isNull())
-        return QStringLiteral("\x01");
-    QString s = v.toString();
-    for (QChar& c : s)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    return u'\x02' + s;
-}
-
 struct StopRequested {};
 
 // The columns of the table's unique index, in the index's order: a reading's identity.
@@ -110,45 +98,6 @@ QStringList typesOf(Database& dst, const QString& table, const QStringList& colu
     for (const QString& c : columns)
         out << types.value(c, QStringLiteral("text"));
     return out;
-}
-
-// The current row's value in a column as a text for a typed parameter: a real in the
-// shortest form that reads back as the same double, so that a bound compares equal to the
-// stored value.
-QVariant paramText(const RowReader& read, int column) {
-    switch (read.kind(column)) {
-    case RowReader::Kind::Null:
-        return QVariant(QMetaType::fromType<QString>());
-    case RowReader::Kind::Integer:
-        return QString::number(read.integer(column));
-    case RowReader::Kind::Real:
-        return QString::number(read.number(column), 'g', QLocale::FloatingPointShortest);
-    case RowReader::Kind::Text:
-        break;
-    }
-    return QString::fromUtf8(read.utf8(column));
-}
-
-// The current row's first `width` columns in COPY's text format, without the line's end.
-void appendCopyRow(QByteArray& out, const RowReader& read, int width) {
-    for (int c = 0; c < width; ++c) {
-        if (c > 0)
-            out += '\t';
-        switch (read.kind(c)) {
-        case RowReader::Kind::Null:
-            StorePostgres::appendCopyNull(out);
-            break;
-        case RowReader::Kind::Integer:
-            out += QByteArray::number(read.integer(c));
-            break;
-        case RowReader::Kind::Real:
-            out += QByteArray::number(read.number(c), 'g', QLocale::FloatingPointShortest);
-            break;
-        case RowReader::Kind::Text:
-            StorePostgres::appendCopyText(out, read.utf8(c));
-            break;
-        }
-    }
 }
 
 QStringList columnsOf(const Database& db, const QString& table) {
@@ -187,8 +136,10 @@ void ensureSideTable(Database& dst, const QString& side) {
 
 class Copier {
 public:
-    Copier(Database& src, Database& dst, const StoreImport::Hooks& hooks)
-        : src_(src), dst_(dst), hooks_(hooks), batchRows_(std::max(1, hooks.batchRows)) {}
+    // `sourceCopy` is the file `src` is open on, read by other connections too.
+    Copier(Database& src, const QString& sourceCopy, Database& dst, const StoreImport::Hooks& hooks)
+        : src_(src), sourceCopy_(sourceCopy), dst_(dst), hooks_(hooks),
+          batchRows_(std::max(1, hooks.batchRows)) {}
 
     void setTotal(qint64 total) { total_ = total; }
 
@@ -294,9 +245,9 @@ private:
     void copyByIdentity(const QString& table, const QStringList& cols,
                         StoreImport::TableCount& count) {
         QStringList key = identityOf(table);
-        for (const QString& k : key)
-            if (!cols.contains(k))
-                key.clear();
+        if (std::any_of(key.cbegin(), key.cend(),
+                        [&](const QString& k) { return !cols.contains(k); }))
+            key.clear();
         const QString stage = QStringLiteral("import_") + table;
         plain(QStringLiteral("create temp table if not exists %1 as select %2 from %3 where false")
                   .arg(stage, cols.join(u','), table));
@@ -324,46 +275,32 @@ private:
             absentUpTo = absentFrom + QStringLiteral(" and %1<=%2)").arg(tuple, bound);
             absentFrom += u')';
         }
-        const int width = int(cols.size());
-        RowReader read(src_);
-        read.run(
+        ImportBatches::Layout layout;
+        layout.width = int(cols.size());
+        layout.bounds = keyAt;
+        layout.rows = batchRows_;
+        ImportBatches batches(
+            sourceCopy_,
             QStringLiteral("select %1 from %2%3")
                 .arg(list, table,
-                     key.isEmpty() ? QString() : QStringLiteral(" order by ") + key.join(u',')));
-        bool more = read.next();
-        QByteArray text;
-        while (more) {
+                     key.isEmpty() ? QString() : QStringLiteral(" order by ") + key.join(u',')),
+            layout);
+        while (std::optional<ImportBatches::Batch> batch = batches.next()) {
             checkStop();
             Transaction tx(dst_);
             plain(QStringLiteral("truncate %1").arg(stage));
-            text.clear();
-            QVariantList bounds;
-            for (const int at : keyAt)
-                bounds << paramText(read, at);
-            bool upTo = false;
-            qint64 rows = 0;
-            for (; more && rows < batchRows_; ++rows) {
-                checkStop();
-                appendCopyRow(text, read, width);
-                text += '\n';
-                if (rows + 1 == batchRows_)
-                    for (const int at : keyAt) {
-                        bounds << paramText(read, at);
-                        upTo = true;
-                    }
-                more = read.next();
-            }
             QString error;
-            if (!StorePostgres::copyIn(dst_.handle(), stage, cols, text, &error))
+            if (!StorePostgres::copyIn(dst_.handle(), stage, cols, batch->text, &error))
                 throw DbError(error);
             checkStop();
             const qint64 copied =
                 key.isEmpty() ? inserted(skipping)
-                              : insertAbsent(upTo ? absentUpTo : absentFrom, bounds, skipping);
+                              : insertAbsent(batch->last.isEmpty() ? absentFrom : absentUpTo,
+                                             batch->first + batch->last, skipping);
             tx.commit();
             count.copied += copied;
-            count.present += rows - copied;
-            advance(rows);
+            count.present += batch->rows - copied;
+            advance(batch->rows);
         }
     }
 
@@ -425,43 +362,23 @@ private:
                 "(select 1 from %1 m where m.number0 is not distinct from p.number0 and m.time0 "
                 "is not distinct from p.time0)))")
                 .arg(table, list, stage);
-        const int width = int(cols.size());
-        RowReader read(src_);
-        read.run(QStringLiteral("select %1 from %2 order by number0,time0").arg(list, table));
-        bool more = read.next();
-        QByteArray text;
-        while (more) {
+        ImportBatches::Layout layout;
+        layout.width = int(cols.size());
+        layout.number0 = number0;
+        layout.time0 = time0;
+        layout.rows = batchRows_;
+        ImportBatches batches(
+            sourceCopy_,
+            QStringLiteral("select %1 from %2 order by number0,time0").arg(list, table), layout);
+        while (std::optional<ImportBatches::Batch> batch = batches.next()) {
             checkStop();
             Transaction tx(dst_);
             plain(QStringLiteral("truncate %1").arg(stage));
-            text.clear();
-            std::vector<SurveyLock::Survey> surveys;
-            QString lastKey;
-            int pair = -1;
-            qint64 rows = 0;
-            while (more) {
-                checkStop();
-                const QString number = read.text(number0);
-                const QString time = read.text(time0);
-                const QString key = keyText(read.value(number0)) + keyText(read.value(time0));
-                const bool leads = pair < 0 || key != lastKey;
-                if (leads) {
-                    if (rows >= batchRows_)
-                        break;
-                    ++pair;
-                    lastKey = key;
-                    surveys.push_back({number, time});
-                }
-                appendCopyRow(text, read, width);
-                text += '\t' + QByteArray::number(pair) + (leads ? "\tt\n" : "\tf\n");
-                ++rows;
-                more = read.next();
-            }
             QString error;
-            if (!StorePostgres::copyIn(dst_.handle(), stage, staged, text, &error))
+            if (!StorePostgres::copyIn(dst_.handle(), stage, staged, batch->text, &error))
                 throw DbError(error);
             checkStop();
-            SurveyLock::hold(dst_, surveys);
+            SurveyLock::hold(dst_, batch->surveys);
             // The server's statistics of md may be older than the rows this import stored,
             // and a planner that takes md for small reads all of it for every pair; the
             // cost that steers it off would have it compile the statement, which takes longer
@@ -471,8 +388,8 @@ private:
             const qint64 copied = inserted(insert);
             tx.commit();
             count.copied += copied;
-            count.present += rows - copied;
-            advance(rows);
+            count.present += batch->rows - copied;
+            advance(batch->rows);
         }
     }
 
@@ -556,6 +473,7 @@ private:
     }
 
     Database& src_;
+    const QString sourceCopy_;
     Database& dst_;
     const StoreImport::Hooks& hooks_;
     const qint64 batchRows_;
@@ -636,11 +554,8 @@ StoreImport::Outcome StoreImport::run() {
         return out;
     }
 
-    Copier copier(src, dst, hooks_);
+    Copier copier(src, copy, dst, hooks_);
     try {
-        // The readings are read in the order of their identity, which visits the pages of
-        // the file's tables out of order; a cache as large as such a file reads each once.
-        Statement(src).run(QStringLiteral("pragma cache_size=-262144"));
         std::vector<TableRule> present;
         qint64 total = 0;
         for (const TableRule& t : kTables) {
