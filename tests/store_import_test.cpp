@@ -1,9 +1,12 @@
 // Importing a local data.db into the server: every table copied, what the server holds
-// skipped, an import cut short completed by running it again without a row stored twice, an
-// older file read without writing to it, and the refusals when there is no server.
+// skipped (identifiers in another letter case included), a pair another copy computes
+// meanwhile stored once, an import cut short completed by running it again without a row
+// stored twice, an older file read without writing to it, and the refusals when there is no
+// server.
 #include "store/Database.h"
 #include "store/Statement.h"
 #include "store/StoreImport.h"
+#include "store/SurveyLock.h"
 #include "store/Transaction.h"
 #include "support/TestSupport.h"
 
@@ -13,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sqlite3.h>
+#include <thread>
 
 namespace {
 
@@ -220,6 +224,40 @@ private slots:
         QCOMPARE(rows(server, "select sensorno,temper from mc where sensorno='S1' and data1='0.1'"),
                  QStringList{"s1|99"});
         QCOMPARE(rows(server, "select subx from md where number0='P3'"), QStringList{"99"});
+    }
+
+    // Another copy is computing one of the file's pairs when the import reaches it: the
+    // import waits for that pair until the computation is committed, then finds the pair
+    // present, so it is stored once, as computed.
+    void pairBeingComputedMeanwhileIsStoredOnce() {
+        if (!TestSupport::onServer())
+            QSKIP("copies side by side on a server");
+        SourceFile source;
+        TestSupport::ProgramDir target;
+        Database computing;
+        QVERIFY2(computing.open(target.path()), qPrintable(computing.errorText()));
+        Transaction tx(computing);
+        SurveyLock::hold(computing, {{QStringLiteral("P3"), SourceFile::time(3)}});
+        computing.ExecSQL1("insert into md(holename,number0,time0,depth,subx) values('H1','P3',?,"
+                           "0.5,99)",
+                           {SourceFile::time(3)});
+
+        StoreImport::Outcome out;
+        std::thread import([&] { out = StoreImport(target.path(), source.path, noHooks()).run(); });
+        Database watcher;
+        QVERIFY(watcher.open(target.path()));
+        const bool waits = QTest::qWaitFor([&] {
+            return count(watcher, "select count(*) from pg_locks where locktype='advisory' and "
+                                  "not granted") > 0;
+        });
+        tx.commit();
+        import.join();
+        QVERIFY(waits);
+        QVERIFY2(out.result == StoreImport::Outcome::Result::Done, qPrintable(out.message));
+        QCOMPARE(out.tables.at(2).present, qint64(SourceFile::kDepths));
+        QCOMPARE(rows(watcher, "select subx from md where number0='P3'"), QStringList{"99"});
+        QCOMPARE(count(watcher, "select count(*) from md"),
+                 qint64(SourceFile::kMd - SourceFile::kDepths + 1));
     }
 
     void interruptedImportCompletesWhenRunAgain_data() {
