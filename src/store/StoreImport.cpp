@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -288,20 +287,30 @@ private:
         while (std::optional<ImportBatches::Batch> batch = batches.next()) {
             checkStop();
             Transaction tx(dst_);
-            plain(QStringLiteral("truncate %1").arg(stage));
-            QString error;
-            if (!StorePostgres::copyIn(dst_.handle(), stage, cols, batch->text, &error))
-                throw DbError(error);
-            checkStop();
+            restage(stage, cols, batch->text);
             const qint64 copied =
                 key.isEmpty() ? inserted(skipping)
                               : insertAbsent(batch->last.isEmpty() ? absentFrom : absentUpTo,
                                              batch->first + batch->last, skipping);
             tx.commit();
-            count.copied += copied;
-            count.present += batch->rows - copied;
-            advance(batch->rows);
+            tally(count, batch->rows, copied);
         }
+    }
+
+    // Replaces the rows of the connection's temporary table with a batch in COPY's format.
+    void restage(const QString& stage, const QStringList& cols, const QByteArray& text) {
+        plain(QStringLiteral("truncate %1").arg(stage));
+        QString error;
+        if (!StorePostgres::copyIn(dst_.handle(), stage, cols, text, &error))
+            throw DbError(error);
+        checkStop();
+    }
+
+    // A committed batch of `rows`, `copied` of which the server lacked.
+    void tally(StoreImport::TableCount& count, qint64 rows, qint64 copied) {
+        count.copied += copied;
+        count.present += rows - copied;
+        advance(rows);
     }
 
     qint64 inserted(const QString& sql, const QVariantList& params = {}) {
@@ -373,11 +382,7 @@ private:
         while (std::optional<ImportBatches::Batch> batch = batches.next()) {
             checkStop();
             Transaction tx(dst_);
-            plain(QStringLiteral("truncate %1").arg(stage));
-            QString error;
-            if (!StorePostgres::copyIn(dst_.handle(), stage, staged, batch->text, &error))
-                throw DbError(error);
-            checkStop();
+            restage(stage, staged, batch->text);
             SurveyLock::hold(dst_, batch->surveys);
             // The server's statistics of md may be older than the rows this import stored,
             // and a planner that takes md for small reads all of it for every pair; the
@@ -387,9 +392,7 @@ private:
                 "select set_config('enable_seqscan','off',true),set_config('jit','off',true)"));
             const qint64 copied = inserted(insert);
             tx.commit();
-            count.copied += copied;
-            count.present += batch->rows - copied;
-            advance(batch->rows);
+            tally(count, batch->rows, copied);
         }
     }
 
