@@ -1,9 +1,12 @@
 // Importing a local data.db into the server: every table copied, what the server holds
-// skipped, an import cut short completed by running it again without a row stored twice, an
-// older file read without writing to it, and the refusals when there is no server.
+// skipped (identifiers in another letter case included), a pair another copy computes
+// meanwhile stored once, an import cut short completed by running it again without a row
+// stored twice, an older file read without writing to it, and the refusals when there is no
+// server.
 #include "store/Database.h"
 #include "store/Statement.h"
 #include "store/StoreImport.h"
+#include "store/SurveyLock.h"
 #include "store/Transaction.h"
 #include "support/TestSupport.h"
 
@@ -13,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sqlite3.h>
+#include <thread>
 
 namespace {
 
@@ -176,6 +180,84 @@ private slots:
         QCOMPARE(again.present(), out.copied() + out.present());
         QCOMPARE(count(server, "select count(*) from corrections"), qint64(3));
         QCOMPARE(count(server, "select count(*) from ma"), qint64(3));
+    }
+
+    void identifiersInAnotherLetterCaseArePresent_data() {
+        QTest::addColumn<bool>("unorderedStretch");
+        QTest::newRow("found in the batch's stretch") << false;
+        QTest::newRow("refused by the unique index") << true;
+    }
+
+    // The server holds a reading and a pair under identifiers that differ from the file's
+    // only in ASCII letter case: both count as present. In the second case the file's first
+    // reading has no sensor number, which the server orders last, so the batch's stretch of
+    // the server's readings comes out empty and the unique index has to refuse the reading.
+    void identifiersInAnotherLetterCaseArePresent() {
+        if (!TestSupport::onServer())
+            QSKIP("imports into a server");
+        QFETCH(bool, unorderedStretch);
+        SourceFile source;
+        if (unorderedStretch) {
+            Database file;
+            QVERIFY(file.openFile(source.path));
+            file.ExecSQL1("insert into mc(meatime,data1,temper) values(?,'7','20')",
+                          {SourceFile::time(0)});
+        }
+        TestSupport::ProgramDir target;
+        Database server;
+        QVERIFY2(server.open(target.path()), qPrintable(server.errorText()));
+        server.ExecSQL1("insert into mc(sensorno,meatime,data1,temper) values('s1',?,'0.1','99')",
+                        {SourceFile::time(1)});
+        server.ExecSQL1("insert into md(holename,number0,time0,depth,subx) values('h1','p3',?,"
+                        "0.5,99)",
+                        {SourceFile::time(3)});
+
+        const StoreImport::Outcome out = StoreImport(target.path(), source.path, noHooks()).run();
+        QVERIFY2(out.result == StoreImport::Outcome::Result::Done, qPrintable(out.message));
+        QCOMPARE(out.tables.at(1).table, QStringLiteral("mc"));
+        QCOMPARE(out.tables.at(1).copied, qint64(SourceFile::kMc - 1 + unorderedStretch));
+        QCOMPARE(out.tables.at(1).present, qint64(1));
+        QCOMPARE(out.tables.at(2).copied, qint64(SourceFile::kMd - SourceFile::kDepths));
+        QCOMPARE(out.tables.at(2).present, qint64(SourceFile::kDepths));
+        QCOMPARE(count(server, "select count(*) from mc"),
+                 qint64(SourceFile::kMc + unorderedStretch));
+        QCOMPARE(rows(server, "select sensorno,temper from mc where sensorno='S1' and data1='0.1'"),
+                 QStringList{"s1|99"});
+        QCOMPARE(rows(server, "select subx from md where number0='P3'"), QStringList{"99"});
+    }
+
+    // Another copy is computing one of the file's pairs when the import reaches it: the
+    // import waits for that pair until the computation is committed, then finds the pair
+    // present, so it is stored once, as computed.
+    void pairBeingComputedMeanwhileIsStoredOnce() {
+        if (!TestSupport::onServer())
+            QSKIP("copies side by side on a server");
+        SourceFile source;
+        TestSupport::ProgramDir target;
+        Database computing;
+        QVERIFY2(computing.open(target.path()), qPrintable(computing.errorText()));
+        Transaction tx(computing);
+        SurveyLock::hold(computing, {{QStringLiteral("P3"), SourceFile::time(3)}});
+        computing.ExecSQL1("insert into md(holename,number0,time0,depth,subx) values('H1','P3',?,"
+                           "0.5,99)",
+                           {SourceFile::time(3)});
+
+        StoreImport::Outcome out;
+        std::thread import([&] { out = StoreImport(target.path(), source.path, noHooks()).run(); });
+        Database watcher;
+        QVERIFY(watcher.open(target.path()));
+        const bool waits = QTest::qWaitFor([&] {
+            return count(watcher, "select count(*) from pg_locks where locktype='advisory' and "
+                                  "not granted") > 0;
+        });
+        tx.commit();
+        import.join();
+        QVERIFY(waits);
+        QVERIFY2(out.result == StoreImport::Outcome::Result::Done, qPrintable(out.message));
+        QCOMPARE(out.tables.at(2).present, qint64(SourceFile::kDepths));
+        QCOMPARE(rows(watcher, "select subx from md where number0='P3'"), QStringList{"99"});
+        QCOMPARE(count(watcher, "select count(*) from md"),
+                 qint64(SourceFile::kMd - SourceFile::kDepths + 1));
     }
 
     void interruptedImportCompletesWhenRunAgain_data() {

@@ -3,7 +3,6 @@
 #include "store/Schema.h"
 #include "store/Sqlite.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -292,44 +291,37 @@ bool copyIn(const QSqlDatabase& db, const QString& table, const QStringList& col
     return ok;
 }
 
-QByteArray copyText(const QVariant& value) {
-    if (value.isNull())
-        return QByteArrayLiteral("\\N");
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        // The shortest text that reads back as the same double.
-        return QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return QByteArray::number(value.toLongLong());
-    default:
-        break;
-    }
-    const QByteArray text = value.toString().toUtf8();
-    QByteArray out;
-    out.reserve(text.size());
-    for (const char ch : text) {
-        switch (ch) {
+void appendCopyNull(QByteArray& out) {
+    out += "\\N";
+}
+
+void appendCopyText(QByteArray& out, QByteArrayView utf8) {
+    const char* run = utf8.data();
+    const char* const end = run + utf8.size();
+    for (const char* p = run; p != end; ++p) {
+        char escaped;
+        switch (*p) {
         case '\\':
-            out += "\\\\";
+            escaped = '\\';
             break;
         case '\n':
-            out += "\\n";
+            escaped = 'n';
             break;
         case '\r':
-            out += "\\r";
+            escaped = 'r';
             break;
         case '\t':
-            out += "\\t";
+            escaped = 't';
             break;
         default:
-            out += ch;
+            continue;
         }
+        out.append(run, p - run);
+        out += '\\';
+        out += escaped;
+        run = p + 1;
     }
-    return out;
+    out.append(run, end - run);
 }
 
 QString sqlState(const QSqlError& error) {

@@ -3,6 +3,7 @@
 // indexes and functions created when a server database lacks them, the few words of a
 // table definition that differ, the connection's transaction state, and a user's words
 // for why a connection failed.
+#include <QByteArrayView>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -60,8 +61,10 @@ QString describeFailure(const QString& message, const QString& serverText);
 // False with the server's text in *error.
 bool copyIn(const QSqlDatabase& db, const QString& table, const QStringList& columns,
             const QByteArray& rows, QString* error);
-// A value in COPY's text format.
-QByteArray copyText(const QVariant& value);
+// A value in COPY's text format, added to `out`: null, or a text in UTF-8 (numbers are
+// written as their plain text).
+void appendCopyNull(QByteArray& out);
+void appendCopyText(QByteArray& out, QByteArrayView utf8);
 
 // SQLSTATE of a failed statement ("42501"), empty when none.
 QString sqlState(const QSqlError& error);

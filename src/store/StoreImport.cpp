@@ -2,6 +2,7 @@
 
 #include "store/Database.h"
 #include "store/DbError.h"
+#include "store/ImportBatches.h"
 #include "store/Postgres.h"
 #include "store/Schema.h"
 #include "store/SkippingInsert.h"
@@ -13,10 +14,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -29,7 +30,9 @@ namespace {
 // - md: a pair's rows are computed and replaced together, so a pair (its 0° survey,
 //   number0 and time0) the server holds any row of counts as present whole; the file's rows
 //   of a pair are never mixed into a pair the server computed itself. A pair's rows never
-//   straddle two batches, so a cut import leaves every pair whole or absent.
+//   straddle two batches, so a cut import leaves every pair whole or absent, and a batch
+//   holds its pairs' surveys as the pair computation does, so that a copy computing or
+//   importing the same pair meanwhile cannot store it a second time.
 // - ma, mb_duplicates, mc_duplicates: no identity of their own; a row is present when the
 //   server holds an equal row in every column (nulls counting as equal). Rows repeated in the
 //   file go in once. These tables are small.
@@ -60,18 +63,41 @@ const TableRule kTables[] = {
 const char* const kCorrectionIdentity[] = {"holename", "number0", "time0",  "axis",
                                            "kind",     "made_at", "made_by"};
 
-// Key pieces compared as the stores compare identifiers: ASCII letters without case.
-QString keyText(const QVariant& v) {
-    if (v.isNull())
-        return QStringLiteral("\x01");
-    QString s = v.toString();
-    for (QChar& c : s)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    return u'\x02' + s;
+struct StopRequested {};
+
+// The columns of the table's unique index, in the index's order: a reading's identity.
+QStringList identityOf(const QString& table) {
+    for (int i = 0; i < StoreSchema::tableCount(); ++i) {
+        const StoreSchema::TableDef& t = StoreSchema::tables()[i];
+        if (table != QLatin1String(t.name))
+            continue;
+        for (const char* index : t.indexes) {
+            const QString sql = QLatin1String(index);
+            if (!sql.startsWith(QLatin1String("create unique index")))
+                continue;
+            QStringList out;
+            for (const QString& column : sql.section(u'(', 1).section(u')', 0, 0).split(u','))
+                out << column.trimmed().toLower();
+            return out;
+        }
+    }
+    return {};
 }
 
-struct StopRequested {};
+// The server's type of each of the table's columns named.
+QStringList typesOf(Database& dst, const QString& table, const QStringList& columns) {
+    QHash<QString, QString> types;
+    Statement st(dst);
+    st.run(QStringLiteral("select attname, format_type(atttypid, atttypmod) from pg_attribute "
+                          "where attrelid=to_regclass(?) and attnum>0 and not attisdropped"),
+           {table});
+    while (st.next())
+        types.insert(st.value(0).toString().toLower(), st.value(1).toString());
+    QStringList out;
+    for (const QString& c : columns)
+        out << types.value(c, QStringLiteral("text"));
+    return out;
+}
 
 QStringList columnsOf(const Database& db, const QString& table) {
     QStringList out;
@@ -109,8 +135,10 @@ void ensureSideTable(Database& dst, const QString& side) {
 
 class Copier {
 public:
-    Copier(Database& src, Database& dst, const StoreImport::Hooks& hooks)
-        : src_(src), dst_(dst), hooks_(hooks), batchRows_(std::max(1, hooks.batchRows)) {}
+    // `sourceCopy` is the file `src` is open on, read by other connections too.
+    Copier(Database& src, const QString& sourceCopy, Database& dst, const StoreImport::Hooks& hooks)
+        : src_(src), sourceCopy_(sourceCopy), dst_(dst), hooks_(hooks),
+          batchRows_(std::max(1, hooks.batchRows)) {}
 
     void setTotal(qint64 total) { total_ = total; }
 
@@ -122,7 +150,7 @@ public:
             return;
         switch (t.rule) {
         case Rule::Identity:
-            copyStaged(table, cols, count);
+            copyByIdentity(table, cols, count);
             break;
         case Rule::WholeRow:
             copyRows(table, cols, SkippingInsert::Presence::WholeRow, count);
@@ -202,37 +230,115 @@ private:
         });
     }
 
-    // The big tables: each batch goes to a temporary table of the connection through COPY,
-    // and from there into the table in one statement that skips what is present; a statement
-    // per few hundred rows would spend its time on the way, not in the store.
-    void copyStaged(const QString& table, const QStringList& cols, StoreImport::TableCount& count) {
+    // The readings' tables, whose unique index is a reading's identity. The file is read in
+    // that index's order, so that a batch covers one stretch of it; the batch goes to a
+    // temporary table of the connection through COPY, and from there into the table in one
+    // statement that leaves out the rows the server holds, found by one hash join with the
+    // server's rows of that stretch: searching the index row by row compares identifiers
+    // without case at every step, which was most of an import's time. Rows found absent go
+    // in, in the index's order, without the per-row conflict test of "on conflict"; should
+    // another copy have stored one of them meanwhile, the unique index refuses the insert
+    // and the batch goes again with "on conflict do nothing", so the index stays what keeps
+    // a reading single. A batch whose stretch the server orders otherwise (nulls) takes the
+    // same way back.
+    void copyByIdentity(const QString& table, const QStringList& cols,
+                        StoreImport::TableCount& count) {
+        QStringList key = identityOf(table);
+        if (std::any_of(key.cbegin(), key.cend(),
+                        [&](const QString& k) { return !cols.contains(k); }))
+            key.clear();
         const QString stage = QStringLiteral("import_") + table;
         plain(QStringLiteral("create temp table if not exists %1 as select %2 from %3 where false")
                   .arg(stage, cols.join(u','), table));
-        const int width = int(cols.size());
-        inBatches(table, cols, count, [&] {
-            plain(QStringLiteral("truncate %1").arg(stage));
-            auto text = std::make_shared<QByteArray>();
-            return Sink{[text, width](const Statement& read) {
-                            for (int c = 0; c < width; ++c) {
-                                if (c > 0)
-                                    *text += '\t';
-                                *text += StorePostgres::copyText(read.value(c));
-                            }
-                            *text += '\n';
-                        },
-                        [this, text, &table, &cols, &stage] {
-                            QString error;
-                            if (!StorePostgres::copyIn(dst_.handle(), stage, cols, *text, &error))
-                                throw DbError(error);
-                            checkStop();
-                            Statement insert(dst_);
-                            insert.run(QStringLiteral("insert into %1(%2) select %2 from %3 on "
-                                                      "conflict do nothing")
-                                           .arg(table, cols.join(u','), stage));
-                            return qint64(insert.rowsAffected());
-                        }};
-        });
+        const QString list = cols.join(u',');
+        const QString skipping = QStringLiteral("insert into %1(%2) select %2 from %3 on conflict "
+                                                "do nothing")
+                                     .arg(table, list, stage);
+        QString absentFrom, absentUpTo;
+        QList<int> keyAt;
+        if (!key.isEmpty()) {
+            QStringList same, marks, row;
+            const QStringList types = typesOf(dst_, table, key);
+            for (int k = 0; k < key.size(); ++k) {
+                same << QStringLiteral("m.%1=s.%1").arg(key[k]);
+                marks << QStringLiteral("?::") + types[k];
+                row << QStringLiteral("m.") + key[k];
+                keyAt << int(cols.indexOf(key[k]));
+            }
+            const QString tuple = u'(' + row.join(u',') + u')';
+            const QString bound = u'(' + marks.join(u',') + u')';
+            absentFrom =
+                QStringLiteral("insert into %1(%2) select %2 from %3 s where not exists "
+                               "(select 1 from %1 m where %4 and %5>=%6")
+                    .arg(table, list, stage, same.join(QStringLiteral(" and ")), tuple, bound);
+            absentUpTo = absentFrom + QStringLiteral(" and %1<=%2)").arg(tuple, bound);
+            absentFrom += u')';
+        }
+        ImportBatches::Layout layout;
+        layout.width = int(cols.size());
+        layout.bounds = keyAt;
+        layout.rows = batchRows_;
+        ImportBatches batches(
+            sourceCopy_,
+            QStringLiteral("select %1 from %2%3")
+                .arg(list, table,
+                     key.isEmpty() ? QString() : QStringLiteral(" order by ") + key.join(u',')),
+            layout);
+        while (std::optional<ImportBatches::Batch> batch = batches.next()) {
+            checkStop();
+            Transaction tx(dst_);
+            restage(stage, cols, batch->text);
+            const qint64 copied =
+                key.isEmpty() ? inserted(skipping)
+                              : insertAbsent(batch->last.isEmpty() ? absentFrom : absentUpTo,
+                                             batch->first + batch->last, skipping);
+            tx.commit();
+            tally(count, batch->rows, copied);
+        }
+    }
+
+    // Replaces the rows of the connection's temporary table with a batch in COPY's format.
+    void restage(const QString& stage, const QStringList& cols, const QByteArray& text) {
+        plain(QStringLiteral("truncate %1").arg(stage));
+        QString error;
+        if (!StorePostgres::copyIn(dst_.handle(), stage, cols, text, &error))
+            throw DbError(error);
+        checkStop();
+    }
+
+    // A committed batch of `rows`, `copied` of which the server lacked.
+    void tally(StoreImport::TableCount& count, qint64 rows, qint64 copied) {
+        count.copied += copied;
+        count.present += rows - copied;
+        advance(rows);
+    }
+
+    qint64 inserted(const QString& sql, const QVariantList& params = {}) {
+        Statement insert(dst_);
+        insert.run(sql, params);
+        return insert.rowsAffected();
+    }
+
+    qint64 insertAbsent(const QString& absent, const QVariantList& bounds,
+                        const QString& skipping) {
+        // A stretch is a few thousand rows on either side: hashing them beats a search per
+        // row, which the planner, counting a comparison of identifiers as cheap, would pick.
+        // Compiling the statement would take longer than running it.
+        plain(QStringLiteral("select set_config('enable_nestloop','off',true),"
+                             "set_config('enable_mergejoin','off',true),"
+                             "set_config('work_mem','64MB',true),set_config('jit','off',true)"));
+        plain(QStringLiteral("savepoint import_batch"));
+        // Kept until the rollback: a statement freed in the failed transaction is refused.
+        Statement insert(dst_);
+        try {
+            insert.run(absent, bounds);
+            return insert.rowsAffected();
+        } catch (const DbError&) {
+            // Refused by the unique index, or failed for another reason, which the second
+            // statement meets again and reports.
+            plain(QStringLiteral("rollback to savepoint import_batch"));
+        }
+        return inserted(skipping);
     }
 
     void plain(const QString& sql) {
@@ -240,6 +346,9 @@ private:
         st.run(sql);
     }
 
+    // md goes through a temporary table too, each row with its pair's number in the batch
+    // and the pair's first row marked, so that one statement looks up each pair once and
+    // stores the rows of the pairs the server lacks.
     void copyPairs(const QString& table, const QStringList& cols, StoreImport::TableCount& count) {
         const int number0 = int(cols.indexOf(QStringLiteral("number0")));
         const int time0 = int(cols.indexOf(QStringLiteral("time0")));
@@ -247,101 +356,44 @@ private:
             copyRows(table, cols, SkippingInsert::Presence::WholeRow, count);
             return;
         }
-        Statement read(src_);
-        read.run(
-            QStringLiteral("select %1 from %2 order by number0,time0").arg(cols.join(u','), table));
-        std::vector<std::vector<QVariantList>> batch;
-        qint64 batchSize = 0;
-        QString lastKey;
-        while (read.next()) {
-            QVariantList row = rowOf(read, int(cols.size()));
-            const QString key = keyText(row[number0]) + keyText(row[time0]);
-            if (batch.empty() || key != lastKey) {
-                if (batchSize >= batchRows_) {
-                    storePairs(table, cols, number0, time0, batch, count);
-                    batch.clear();
-                    batchSize = 0;
-                }
-                batch.emplace_back();
-                lastKey = key;
-            }
-            batch.back().push_back(std::move(row));
-            ++batchSize;
+        const QString stage = QStringLiteral("import_") + table;
+        const QString list = cols.join(u',');
+        plain(QStringLiteral("create temp table if not exists %1 as select %2,0 as pair,false as "
+                             "leads from %3 where false")
+                  .arg(stage, list, table));
+        const QStringList staged =
+            cols + QStringList{QStringLiteral("pair"), QStringLiteral("leads")};
+        const QString insert =
+            QStringLiteral(
+                "insert into %1(%2) select %2 from %3 where pair in (select p.pair from %3 p "
+                "where p.leads and not exists (select 1 from %1 m where m.number0=p.number0 and "
+                "m.time0=p.time0) and not ((p.number0 is null or p.time0 is null) and exists "
+                "(select 1 from %1 m where m.number0 is not distinct from p.number0 and m.time0 "
+                "is not distinct from p.time0)))")
+                .arg(table, list, stage);
+        ImportBatches::Layout layout;
+        layout.width = int(cols.size());
+        layout.number0 = number0;
+        layout.time0 = time0;
+        layout.rows = batchRows_;
+        ImportBatches batches(
+            sourceCopy_,
+            QStringLiteral("select %1 from %2 order by number0,time0").arg(list, table), layout);
+        while (std::optional<ImportBatches::Batch> batch = batches.next()) {
+            checkStop();
+            Transaction tx(dst_);
+            restage(stage, staged, batch->text);
+            SurveyLock::hold(dst_, batch->surveys);
+            // The server's statistics of md may be older than the rows this import stored,
+            // and a planner that takes md for small reads all of it for every pair; the
+            // cost that steers it off would have it compile the statement, which takes longer
+            // than running it.
+            plain(QStringLiteral(
+                "select set_config('enable_seqscan','off',true),set_config('jit','off',true)"));
+            const qint64 copied = inserted(insert);
+            tx.commit();
+            tally(count, batch->rows, copied);
         }
-        if (!batch.empty())
-            storePairs(table, cols, number0, time0, batch, count);
-    }
-
-    // The keys of the batch's pairs that the server holds rows of.
-    QSet<QString> pairsPresent(const QString& table, int number0, int time0,
-                               const std::vector<std::vector<QVariantList>>& pairs) {
-        QSet<QString> out;
-        constexpr int kPerStatement = 500;
-        QVariantList values;
-        int listed = 0;
-        auto ask = [&] {
-            if (listed == 0)
-                return;
-            QStringList tuples;
-            for (int i = 0; i < listed; ++i)
-                tuples << QStringLiteral("(?::citext,?::text)");
-            Statement st(dst_);
-            st.run(QStringLiteral("select distinct number0,time0 from %1 where (number0,time0) "
-                                  "in (values%2)")
-                       .arg(table, tuples.join(u',')),
-                   values);
-            while (st.next())
-                out.insert(keyText(st.value(0)) + keyText(st.value(1)));
-            values.clear();
-            listed = 0;
-        };
-        for (const auto& pair : pairs) {
-            const QVariant& n = pair.front()[number0];
-            const QVariant& t = pair.front()[time0];
-            if (n.isNull() || t.isNull()) {
-                // Rare, and equality would never match them: asked one by one.
-                Statement st(dst_);
-                st.prepare(QStringLiteral("select 1 from %1 where number0 is not distinct from "
-                                          "?::citext and time0 is not distinct from ?::text "
-                                          "limit 1")
-                               .arg(table));
-                if (st.hasRow({n, t}))
-                    out.insert(keyText(n) + keyText(t));
-                continue;
-            }
-            values << n << t;
-            if (++listed == kPerStatement)
-                ask();
-        }
-        ask();
-        return out;
-    }
-
-    void storePairs(const QString& table, const QStringList& cols, int number0, int time0,
-                    const std::vector<std::vector<QVariantList>>& pairs,
-                    StoreImport::TableCount& count) {
-        checkStop();
-        Transaction tx(dst_);
-        const QSet<QString> present = pairsPresent(table, number0, time0, pairs);
-        SkippingInsert insert(dst_, table, cols);
-        qint64 rows = 0;
-        qint64 skipped = 0;
-        for (const auto& pair : pairs) {
-            rows += qint64(pair.size());
-            if (present.contains(keyText(pair.front()[number0]) + keyText(pair.front()[time0]))) {
-                skipped += qint64(pair.size());
-                continue;
-            }
-            for (const QVariantList& row : pair) {
-                checkStop();
-                insert.add(row);
-            }
-        }
-        insert.flush();
-        tx.commit();
-        count.copied += insert.inserted();
-        count.present += skipped + insert.skipped();
-        advance(rows);
     }
 
     void copyCorrections(const QStringList& cols, StoreImport::TableCount& count) {
@@ -424,6 +476,7 @@ private:
     }
 
     Database& src_;
+    const QString sourceCopy_;
     Database& dst_;
     const StoreImport::Hooks& hooks_;
     const qint64 batchRows_;
@@ -504,7 +557,7 @@ StoreImport::Outcome StoreImport::run() {
         return out;
     }
 
-    Copier copier(src, dst, hooks_);
+    Copier copier(src, copy, dst, hooks_);
     try {
         std::vector<TableRule> present;
         qint64 total = 0;

@@ -46,7 +46,7 @@ public:
         // Looked at between statements; true stops the import, discarding the batch in hand.
         const std::atomic<bool>* stop = nullptr;
         // Rows per transaction.
-        int batchRows = 10000;
+        int batchRows = 25000;
     };
 
     StoreImport(const QString& programFolder, const QString& sourcePath, Hooks hooks);
