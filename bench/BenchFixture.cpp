@@ -215,4 +215,33 @@ QString WorkCopy::folder() const {
     return dir_.path() + u'/';
 }
 
+QString fileFolder(const QString& name, int version, int size,
+                   const std::function<void(Database&)>& build) {
+    return fileFixture(name, version, size, build);
+}
+
+EmptyStore::EmptyStore() {
+    if (!onServer())
+        return;
+    static std::atomic<int> counter{0};
+    serverDatabase_ =
+        QStringLiteral("empty_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    ServerAdmin().exec(QStringLiteral("create database %1").arg(serverDatabase_));
+    chooseServerDatabase(folder(), serverDatabase_);
+}
+
+EmptyStore::~EmptyStore() {
+    if (serverDatabase_.isEmpty())
+        return;
+    try {
+        ServerAdmin().exec(QStringLiteral("drop database %1 with (force)").arg(serverDatabase_));
+    } catch (const std::exception&) {
+        // The throw-away server goes at the end of the run anyway.
+    }
+}
+
+QString EmptyStore::folder() const {
+    return dir_.path() + u'/';
+}
+
 } // namespace BenchFixture

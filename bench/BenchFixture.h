@@ -28,6 +28,11 @@ QString storeName();
 QString cachedFolder(const QString& name, int version, int size,
                      const std::function<void(Database&)>& build);
 
+// The program folder of a data.db fixture, whichever store this run measures: for the
+// benchmarks whose source is a user's file.
+QString fileFolder(const QString& name, int version, int size,
+                   const std::function<void(Database&)>& build);
+
 // The CPU seconds the server's process for this connection has used so far (the server runs
 // on this machine: it is reached over its local socket). 0 on SQLite, whose work is this
 // program's own CPU time.
@@ -48,6 +53,22 @@ public:
     QString folder() const;
 
     Database db;
+
+private:
+    QTemporaryDir dir_;
+    QString serverDatabase_;
+};
+
+// An empty store of the kind this run measures, for a benchmark that fills one: a new folder,
+// or on the server a new database that the folder's settings choose (dropped again with it).
+class EmptyStore {
+public:
+    EmptyStore();
+    ~EmptyStore();
+    EmptyStore(const EmptyStore&) = delete;
+    EmptyStore& operator=(const EmptyStore&) = delete;
+
+    QString folder() const;
 
 private:
     QTemporaryDir dir_;

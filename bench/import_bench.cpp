@@ -1,8 +1,8 @@
 // Importing a local data.db of 1,000,000 rows into a PostgreSQL server (over its local
 // socket): into an empty server database, and again into the same one, where every row is
-// present already. Target: seconds, not minutes. Needs a server: run with
-// STORE_TEST_BACKEND=postgresql and libpq's PGHOST, PGPORT, PGUSER naming a throw-away one
-// (eval "$(scripts/pg-cluster start)"); without it the benchmarks report that and skip.
+// present already. Target: seconds, not minutes. Only the server run measures (BENCH_STORE=
+// postgresql, as scripts/bench runs it, with libpq's PGHOST, PGPORT, PGUSER naming a
+// throw-away server); the SQLite run reports that and skips.
 //
 // The file is built once and cached in the temporary folder (raise kFixtureVersion when its
 // data changes); every iteration imports into a fresh server database.
@@ -10,8 +10,6 @@
 #include "store/Statement.h"
 #include "store/StoreImport.h"
 #include "store/StoreTime.h"
-#include "support/StoreBackend.h"
-#include "support/TestSupport.h"
 
 #include "BenchFixture.h"
 #include "BenchMain.h"
@@ -64,14 +62,14 @@ void build(Database& db) {
 
 QString source() {
     static const QString folder =
-        BenchFixture::cachedFolder(QStringLiteral("import_bench"), kFixtureVersion, kRows, build);
+        BenchFixture::fileFolder(QStringLiteral("import_bench"), kFixtureVersion, kRows, build);
     return folder + Database::fileName();
 }
 
 bool needsServer(benchmark::State& state) {
-    if (TestSupport::onServer())
+    if (BenchFixture::onServer())
         return true;
-    state.SkipWithError("needs STORE_TEST_BACKEND=postgresql and a server (scripts/pg-cluster)");
+    state.SkipWithError("imports into a server: measured by the PostgreSQL run");
     return false;
 }
 
@@ -88,13 +86,13 @@ void BM_ImportIntoEmptyServer(benchmark::State& state) {
     const QString path = source();
     for (auto _ : state) {
         state.PauseTiming();
-        TestSupport::ProgramDir target;
+        BenchFixture::EmptyStore target;
         {
             Database schema; // created before the clock runs, as a first start does
-            schema.open(target.path());
+            schema.open(target.folder());
         }
         state.ResumeTiming();
-        const StoreImport::Outcome out = StoreImport(target.path(), path, {}).run();
+        const StoreImport::Outcome out = StoreImport(target.folder(), path, {}).run();
         report(state, out);
     }
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -105,10 +103,10 @@ void BM_ImportAgainEverythingPresent(benchmark::State& state) {
     if (!needsServer(state))
         return;
     const QString path = source();
-    TestSupport::ProgramDir target;
-    report(state, StoreImport(target.path(), path, {}).run());
+    BenchFixture::EmptyStore target;
+    report(state, StoreImport(target.folder(), path, {}).run());
     for (auto _ : state)
-        report(state, StoreImport(target.path(), path, {}).run());
+        report(state, StoreImport(target.folder(), path, {}).run());
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_ImportAgainEverythingPresent)
