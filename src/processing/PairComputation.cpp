@@ -3,6 +3,8 @@
 #include "common/NumberText.h"
 #include "store/Database.h"
 #include "store/DbError.h"
+#include "store/RowReader.h"
+#include "store/SkippingInsert.h"
 #include "store/Statement.h"
 #include "store/SurveyLock.h"
 #include "store/Transaction.h"
@@ -71,20 +73,24 @@ Computed compute(const std::vector<Reading>& pass0, const std::vector<Reading>& 
     return out;
 }
 
-std::vector<Reading> readPass(Database& db, const QString& number, const QString& time) {
-    Statement st(db);
-    st.run(QStringLiteral("select deep,Xmm,Ymm from mb where sensorno=? and meatime=? and "
-                          "(flag is null or flag='') order by deep"),
-           {number, time});
+std::vector<Reading> readPass(RowReader& rows, const QString& number, const QString& time) {
+    rows.run(QStringLiteral("select deep,Xmm,Ymm from mb where sensorno=? and meatime=? and "
+                            "(flag is null or flag='') order by deep"),
+             {number, time});
     std::vector<Reading> out;
-    while (st.next()) {
-        const std::optional<double> depth = NumericValue(st.value(0));
-        const std::optional<double> x = NumericValue(st.value(1));
-        const std::optional<double> y = NumericValue(st.value(2));
+    while (rows.next()) {
+        const std::optional<double> depth = rows.numeric(0);
+        const std::optional<double> x = rows.numeric(1);
+        const std::optional<double> y = rows.numeric(2);
         if (depth && x && y)
             out.push_back({*depth, float(*x), float(*y)});
     }
     return out;
+}
+
+std::vector<Reading> readPass(Database& db, const QString& number, const QString& time) {
+    RowReader rows(db);
+    return readPass(rows, number, time);
 }
 
 std::vector<Outcome> storeAll(Database& db, const std::vector<Pair>& pairs, Mode mode) {
@@ -99,32 +105,32 @@ std::vector<Outcome> storeAll(Database& db, const std::vector<Pair>& pairs, Mode
         surveys.push_back({pair.number180, pair.time180});
     }
     SurveyLock::hold(db, surveys);
-    Statement remove(db);
-    remove.prepare(QStringLiteral("delete from md where (number0=? and time0=?) or "
-                                  "(number0=? and time0=?) or (number180=? and time180=?) or "
-                                  "(number180=? and time180=?)"));
-    Statement insert(db);
-    insert.prepare(QStringLiteral(
-        "insert into md(holename,number0,time0,number180,time180,holedepth,depth,subx,suby,"
-        "addx,addy,sumx,sumy) values(?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    Statement savepoint(db), release(db);
-    savepoint.prepare(QStringLiteral("savepoint pair"));
-    release.prepare(QStringLiteral("release pair"));
+    // Each statement is prepared once for the run and each pair's rows go in together: on a
+    // server every statement is a round trip.
+    RowReader passes(db), remove(db), savepoint(db), release(db);
+    const QString removeSql =
+        QStringLiteral("delete from md where (number0=? and time0=?) or (number0=? and time0=?) "
+                       "or (number180=? and time180=?) or (number180=? and time180=?)");
+    SkippingInsert insert(db, QStringLiteral("md"),
+                          {"holename", "number0", "time0", "number180", "time180", "holedepth",
+                           "depth", "subx", "suby", "addx", "addy", "sumx", "sumy"},
+                          SkippingInsert::Presence::Unchecked);
     for (size_t i = 0; i < pairs.size(); ++i) {
         const Pair& pair = pairs[i];
-        savepoint.exec();
+        savepoint.execute(QStringLiteral("savepoint pair"));
         try {
-            const Computed computed = compute(readPass(db, pair.number0, pair.time0),
-                                              readPass(db, pair.number180, pair.time180), mode);
-            remove.exec({pair.number0, pair.time0, pair.number180, pair.time180, pair.number0,
-                         pair.time0, pair.number180, pair.time180});
+            const Computed computed = compute(readPass(passes, pair.number0, pair.time0),
+                                              readPass(passes, pair.number180, pair.time180), mode);
+            remove.execute(removeSql, {pair.number0, pair.time0, pair.number180, pair.time180,
+                                       pair.number0, pair.time0, pair.number180, pair.time180});
             const QVariant holeDepth = written(pair.holeDepth, 1);
             for (const ResultRow& r : computed.rows)
-                insert.exec({pair.holeName, pair.number0, pair.time0, pair.number180, pair.time180,
-                             holeDepth, written(r.depth, 1), written(r.subx, 2), written(r.suby, 2),
-                             written(r.addx, 2), written(r.addy, 2), written(r.sumx, 2),
-                             written(r.sumy, 2)});
-            release.exec();
+                insert.add({pair.holeName, pair.number0, pair.time0, pair.number180, pair.time180,
+                            holeDepth, written(r.depth, 1), written(r.subx, 2), written(r.suby, 2),
+                            written(r.addx, 2), written(r.addy, 2), written(r.sumx, 2),
+                            written(r.sumy, 2)});
+            insert.flush();
+            release.execute(QStringLiteral("release pair"));
             out.push_back({int(computed.rows.size()), computed.skippedDepths});
         } catch (const DbError& e) {
             // Undo this pair only and keep the ones before it. Should SQLite have ended the

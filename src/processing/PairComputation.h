@@ -12,6 +12,7 @@
 #include <vector>
 
 class Database;
+class RowReader;
 
 namespace PairComputation {
 
@@ -48,6 +49,8 @@ long long depthKey(double depth);
 // The unmarked readings of a survey in ascending depth. Readings whose depth or X or Y do not
 // read as numbers are left out like marked ones.
 std::vector<Reading> readPass(Database& db, const QString& number, const QString& time);
+// The same through a reader kept for many surveys, whose statement stays prepared.
+std::vector<Reading> readPass(RowReader& rows, const QString& number, const QString& time);
 
 struct Pair {
     QString number0, time0;     // the 0° survey (time as stored)

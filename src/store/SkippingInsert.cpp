@@ -51,8 +51,10 @@ QString SkippingInsert::statementFor(int rows) const {
         return QStringLiteral("insert into %1(%2) select * from (values%3) as given except "
                               "select %2 from %1")
             .arg(table_, columns_.join(u','), all.join(u','));
-    return QStringLiteral("insert into %1(%2) values%3 on conflict do nothing")
-        .arg(table_, columns_.join(u','), all.join(u','));
+    return QStringLiteral("insert into %1(%2) values%3%4")
+        .arg(table_, columns_.join(u','), all.join(u','),
+             presence_ == Presence::Unchecked ? QString()
+                                              : QStringLiteral(" on conflict do nothing"));
 }
 
 void SkippingInsert::add(const QVariantList& row) {
@@ -73,25 +75,11 @@ void SkippingInsert::flush() {
 void SkippingInsert::send(int rows) {
     if (rows == batchRows_ && fullSql_.isEmpty())
         fullSql_ = statementFor(batchRows_);
-    const QString sql = rows == batchRows_ ? fullSql_ : statementFor(rows);
-    if (db_.isServer()) {
-        std::unique_ptr<Statement> rest;
-        if (rows == batchRows_ && !full_) {
-            full_ = std::make_unique<Statement>(db_);
-            full_->prepare(sql);
-        } else if (rows != batchRows_) {
-            rest = std::make_unique<Statement>(db_);
-            rest->prepare(sql);
-        }
-        Statement& st = rest ? *rest : *full_;
-        st.exec(pending_);
-        inserted_ += st.rowsAffected();
-    } else {
-        if (!lite_)
-            lite_ = std::make_unique<RowReader>(db_);
-        lite_->execute(sql, pending_);
-        inserted_ += lite_->changes();
-    }
+    std::unique_ptr<RowReader>& reader = rows == batchRows_ ? full_ : rest_;
+    if (!reader)
+        reader = std::make_unique<RowReader>(db_);
+    reader->execute(rows == batchRows_ ? fullSql_ : statementFor(rows), pending_);
+    inserted_ += reader->changes();
     given_ += rows;
     pending_.clear();
     pendingRows_ = 0;

@@ -15,7 +15,8 @@
 // A table without a unique index can still be filled without repeats by comparing whole rows
 // (Presence::WholeRow): a row goes in unless the table holds an equal one, nulls counting as
 // equal, and rows repeated among those given go in once. Meant for small tables: every
-// statement compares its rows with the whole table.
+// statement compares its rows with the whole table. Presence::Unchecked stores every row, still
+// several per statement, for a table without identity whose rows the caller has just cleared.
 #include "store/Statement.h"
 
 #include <QString>
@@ -29,8 +30,9 @@ class RowReader;
 class SkippingInsert {
 public:
     enum class Presence {
-        Identity, // the table's unique index decides
-        WholeRow, // an equal row in every given column
+        Identity,  // the table's unique index decides
+        WholeRow,  // an equal row in every given column
+        Unchecked, // every row goes in: a table without identity, cleared by the caller
     };
 
     SkippingInsert(Database& db, const QString& table, const QStringList& columns,
@@ -60,8 +62,9 @@ private:
     QStringList placeholders_; // "?" or, on a server, "?::type" of each column
     int batchRows_ = 0;
     QString fullSql_;
-    std::unique_ptr<Statement> full_; // on a server, which adds the words for missing rights
-    std::unique_ptr<RowReader> lite_; // on SQLite, binding texts without Qt's per-value work
+    // Each prepared once: the full batches' statement and the last, shorter one's.
+    std::unique_ptr<RowReader> full_;
+    std::unique_ptr<RowReader> rest_;
     QVariantList pending_;
     int pendingRows_ = 0;
     int inserted_ = 0;
