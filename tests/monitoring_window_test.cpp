@@ -70,15 +70,6 @@ class MonitoringWindowTest : public QObject, TestSupport::WindowFixture<PdfDialo
         w->show();
         return w;
     }
-    template <class T> static T* child(const MonitoringWindow& w, const QString& name) {
-        T* c = w.findChild<T*>(name);
-        if (!c)
-            qFatal("no child %s", qPrintable(name));
-        return c;
-    }
-    static void click(const MonitoringWindow& w, const QString& name) {
-        child<QPushButton>(w, name)->click();
-    }
     static StringGrid* grid(const MonitoringWindow& w) {
         return child<StringGrid>(w, "summaryGrid");
     }

@@ -81,15 +81,6 @@ class MonitoringWindowCorrectionsTest : public QObject, TestSupport::WindowFixtu
         w->show();
         return w;
     }
-    template <class T> static T* child(const QWidget& w, const QString& name) {
-        T* c = w.findChild<T*>(name);
-        if (!c)
-            qFatal("no child %s", qPrintable(name));
-        return c;
-    }
-    static void click(const QWidget& w, const QString& name) {
-        child<QPushButton>(w, name)->click();
-    }
     static QString cell(const MonitoringWindow& w, int column, int row) {
         return child<StringGrid>(w, "summaryGrid")->cell(column, row);
     }

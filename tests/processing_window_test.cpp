@@ -44,12 +44,6 @@ class ProcessingWindowTest : public QObject, TestSupport::WindowFixture<> {
         w->show();
         return w;
     }
-    template <class T> static T* child(ProcessingWindow& w, const char* name) {
-        T* c = w.findChild<T*>(QLatin1String(name));
-        if (!c)
-            qFatal("no child %s", name);
-        return c;
-    }
     static StringGrid* list(ProcessingWindow& w) { return child<StringGrid>(w, "StringGrid1"); }
     static void setPeriod(ProcessingWindow& w, QDate start, QDate end) {
         child<QDateTimeEdit>(w, "datepstart")->setDate(start);

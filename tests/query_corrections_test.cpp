@@ -87,12 +87,6 @@ class QueryCorrectionsTest : public QObject, TestSupport::WindowFixture<> {
         child<QComboBox>(*w, "ComboBox1")->setEditText("K1");
         return w;
     }
-    template <class T> static T* child(const QWidget& w, const QString& name) {
-        T* c = w.findChild<T*>(name);
-        if (!c)
-            qFatal("no child %s", qPrintable(name));
-        return c;
-    }
     static StringGrid* grid(const ResultQueryWindow& w) {
         return child<StringGrid>(w, "StringGrid2");
     }
@@ -310,9 +304,6 @@ private slots:
     }
 
 private:
-    static void click(const ResultQueryWindow& w, const QString& name) {
-        child<QPushButton>(w, name)->click();
-    }
 };
 
 QTEST_MAIN(QueryCorrectionsTest)

@@ -62,21 +62,12 @@ class QueryWindowTest : public QObject, TestSupport::WindowFixture<> {
         w->show();
         return w;
     }
-    template <class T> static T* child(const ResultQueryWindow& w, const QString& name) {
-        T* c = w.findChild<T*>(name);
-        if (!c)
-            qFatal("no child %s", qPrintable(name));
-        return c;
-    }
     static StringGrid* grid(const ResultQueryWindow& w) {
         return child<StringGrid>(w, "StringGrid2");
     }
     // The reverse boxes under the chart's legend, not the window's other check boxes.
     static QList<QCheckBox*> reverseBoxes(const ResultQueryWindow& w) {
         return w.findChildren<QCheckBox*>(QRegularExpression("^reverse[XY]\\d+$"));
-    }
-    static void click(const ResultQueryWindow& w, const QString& name) {
-        child<QPushButton>(w, name)->click();
     }
     static void trigger(const ResultQueryWindow& w, const QString& name) {
         child<QAction>(w, name)->trigger();

@@ -90,9 +90,6 @@ template <class T> T* part(const QObject& w, const char* name) {
 ChartPictureView* chartView(const QObject& w) {
     return part<ChartPictureView>(w, "Image1");
 }
-void click(const QObject& w, const char* button) {
-    part<QAbstractButton>(w, button)->click();
-}
 // A tool bar action, as the user can reach it.
 void trigger(const QObject& w, const char* action) {
     QAction* a = part<QAction>(w, action);

@@ -45,9 +45,6 @@ QListWidget* sensorList(const QObject& w) {
 StringGrid* grid(const QObject& w) {
     return part<StringGrid>(w, "StringGrid1");
 }
-void click(const QObject& w, const char* button) {
-    part<QAbstractButton>(w, button)->click();
-}
 // A tool bar action, as the user can reach it.
 void trigger(const QObject& w, const char* action) {
     QAction* a = part<QAction>(w, action);

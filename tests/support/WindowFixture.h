@@ -24,6 +24,7 @@
 #include "store/Database.h"
 #include "ui/SheetExport.h"
 
+#include <QAbstractButton>
 #include <QDateTime>
 #include <QFile>
 #include <QStringList>
@@ -78,6 +79,18 @@ protected:
         settings.reset();
         db.reset();
         dir.reset();
+    }
+
+    // A widget or action of a window by its object name. A missing one ends the run at once:
+    // every later step of the test would fail for the same reason.
+    template <class T> static T* child(const QObject& w, const QString& name) {
+        T* c = w.findChild<T*>(name);
+        if (!c)
+            qFatal("no child %s", qPrintable(name));
+        return c;
+    }
+    static void click(const QObject& w, const QString& name) {
+        child<QAbstractButton>(w, name)->click();
     }
 
     // A python3 that reads workbooks back (see readXlsx), looked for once; empty when there
