@@ -75,13 +75,16 @@ struct SqlValue {
     }
 };
 
-// Point numbers compare without ASCII case, as the number columns do.
-void appendFolded(QByteArray& out, QByteArrayView number) {
-    const qsizetype from = out.size();
-    out.append(number);
-    for (char* c = out.data() + from; c != out.data() + out.size(); ++c)
-        if (*c >= 'A' && *c <= 'Z')
-            *c = char(*c - 'A' + 'a');
+// The key a survey is found under: its point number without ASCII case, as the number
+// columns compare, then its time as stored. Refills `key`, keeping its buffer.
+void setSurveyKey(QByteArray& key, QByteArrayView number, QByteArrayView time) {
+    key.resize(0);
+    key.append(number);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    key.append('\x1f');
+    key.append(time);
 }
 
 // What one survey's readings tell.
@@ -133,12 +136,14 @@ private:
         QString sql = QStringLiteral("with k(n,t) as (values ");
         QVariantList params;
         QHash<QByteArray, Gathered*> byKey;
+        QByteArray key;
         for (Gathered* g : surveys) {
             if (!params.isEmpty())
                 sql += u',';
             sql += QStringLiteral("(cast(? as citext),?)");
             params << g->number << g->time;
-            byKey.insert(keyOf(g->number.toUtf8(), g->timeBytes), g);
+            setSurveyKey(key, g->foldedNumber, g->timeBytes);
+            byKey.insert(key, g);
         }
         sql += QStringLiteral(") select k.n,k.t,"
                               "(select min(rowid) from md where number0=k.n and time0=k.t),"
@@ -148,7 +153,8 @@ private:
         QVariantList rowids;
         firstRows_.run(sql, params);
         while (firstRows_.next()) {
-            Gathered* g = byKey.value(keyOf(firstRows_.utf8(0), firstRows_.utf8(1)));
+            setSurveyKey(key, firstRows_.utf8(0), firstRows_.utf8(1));
+            Gathered* g = byKey.value(key);
             if (!g || (firstRows_.isNull(2) && firstRows_.isNull(3)))
                 continue;
             const qint64 first = firstRows_.isNull(2) ? firstRows_.integer(3)
@@ -182,14 +188,6 @@ private:
                              StoreTime::canonical(time0) == StoreTime::canonical(g.time);
         return SurveyList::kProcessedPrefix + (asFirst ? rows_.text(3) : number0) + u' ' +
                (asFirst ? rows_.text(4) : time0) + QStringLiteral("   ") + rows_.text(5);
-    }
-
-    static QByteArray keyOf(QByteArrayView number, QByteArrayView time) {
-        QByteArray key;
-        appendFolded(key, number);
-        key.append('\x1f');
-        key.append(time);
-        return key;
     }
 
     RowReader firstRows_;
@@ -263,10 +261,7 @@ std::vector<Survey> list(Database& db, const QString& borehole, const Period& pe
         // A reading without a point number belongs to no survey.
         if (st.isNull(0))
             continue;
-        key.resize(0); // keeps its buffer
-        appendFolded(key, st.utf8(0));
-        key.append('\x1f');
-        key.append(st.utf8(1));
+        setSurveyKey(key, st.utf8(0), st.utf8(1));
         if (last < 0 || key != lastKey) {
             auto it = indexOf.constFind(key);
             if (it == indexOf.cend()) {

@@ -3,6 +3,7 @@
 #include "store/Database.h"
 #include "store/DbError.h"
 #include "store/RowReader.h"
+#include "store/Statement.h"
 
 #include <algorithm>
 

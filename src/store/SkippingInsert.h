@@ -17,7 +17,6 @@
 // equal, and rows repeated among those given go in once. Meant for small tables: every
 // statement compares its rows with the whole table. Presence::Unchecked stores every row, still
 // several per statement, for a table without identity whose rows the caller has just cleared.
-#include "store/Statement.h"
 
 #include <QString>
 #include <QStringList>

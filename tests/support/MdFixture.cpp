@@ -2,6 +2,7 @@
 
 #include "common/NumberText.h"
 #include "store/Database.h"
+#include "store/Statement.h"
 #include "store/StoreTime.h"
 
 #include <QDateTime>
